@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
-# CPU cost of the desktop program on Xvfb 1920x1080 with openbox: 50 wandering
-# pets (speed 5, zoom 100) for DURATION seconds (default 30), against
-# xpenguins -n 50 measured the same way in the same run.
+# CPU cost of the desktop program on Xvfb 1920x1080 with openbox: PETS (default
+# 50) wandering pets (speed 5, zoom 100) for DURATION seconds (default 30) per
+# measurement, against xpenguins -n 50 measured the same way in the same run.
 #   bench/desktop_cpu.sh [BUILD_DIR]      (default: build-qt, built if missing)
-# Reports CPU seconds per second of the program, the X server and the window
-# manager (utime + stime from /proc/PID/stat), the program's ticks per second
-# and its resident memory (VmRSS).
-#   OVERLAY=argb      runs the program with DESKPET_OVERLAY=argb (translucent
-#                     window, input shape only); default: the shaped window
-#   COMPOSITOR=NAME   starts xcompmgr or picom (xrender) after openbox and
-#                     counts its CPU too; the translucent window needs one
+# One run measures, in this order:
+#   without a compositor: the shaped overlay, then xpenguins;
+#   with COMPOSITOR (xcompmgr by default, picom for picom --backend xrender,
+#   none to skip): the translucent overlay, the shaped overlay, then xpenguins.
+# Each line gives CPU seconds per second of the program, the X server, the
+# window manager and the compositor (utime + stime from /proc/PID/stat), their
+# total, the program's wake-ups per second (voluntary context switches of all
+# its threads) and its resident memory (VmRSS); after each program line come
+# its own figures (ticks per second, presents, shape changes).
+#   OVERLAYS="shape argb"   which overlays to measure (default both)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build-qt}")
 duration=${DURATION:-30}
+compositor=${COMPOSITOR:-xcompmgr}
+overlays=" ${OVERLAYS:-shape argb} "
 if [ ! -x "$build/deskpet" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DDESKPET_QT=ON -DDESKPET_TESTS=OFF \
     -DDESKPET_BENCH=OFF >/dev/null
@@ -31,6 +36,9 @@ trap cleanup EXIT
 
 cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
 rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
+# Voluntary context switches of every thread of the process: each is a wait
+# that ended, i.e. a wake-up.
+wakeups() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ {n += $2} END {print n + 0}'; }
 
 n=90
 while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
@@ -45,32 +53,27 @@ HOME="$work" openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 pids+=("$wm")
 comp=
-case "${COMPOSITOR:-}" in
-  '') ;;
-  xcompmgr) xcompmgr >/dev/null 2>&1 & comp=$! ;;
-  picom) picom --config /dev/null --backend xrender >/dev/null 2>&1 & comp=$! ;;
-  *) echo "COMPOSITOR: xcompmgr or picom" >&2 && exit 2 ;;
-esac
-[ -z "$comp" ] || pids+=("$comp")
 sleep 1
 
 # measure NAME PID: prints one line; leaves the total CPU s/s in $total.
 measure() {
-  local name=$1 pid=$2 p0 x0 w0 c0=0 t0 p1 x1 w1 c1=0 t1
-  p0=$(cpu_ticks "$pid") x0=$(cpu_ticks "$xvfb") w0=$(cpu_ticks "$wm") t0=$(date +%s%N)
+  local name=$1 pid=$2 p0 x0 w0 c0=0 v0 t0 p1 x1 w1 c1=0 v1 t1
+  p0=$(cpu_ticks "$pid") x0=$(cpu_ticks "$xvfb") w0=$(cpu_ticks "$wm") v0=$(wakeups "$pid")
   [ -z "$comp" ] || c0=$(cpu_ticks "$comp")
+  t0=$(date +%s%N)
   sleep "$duration"
-  p1=$(cpu_ticks "$pid") x1=$(cpu_ticks "$xvfb") w1=$(cpu_ticks "$wm") t1=$(date +%s%N)
+  p1=$(cpu_ticks "$pid") x1=$(cpu_ticks "$xvfb") w1=$(cpu_ticks "$wm") v1=$(wakeups "$pid")
   [ -z "$comp" ] || c1=$(cpu_ticks "$comp")
+  t1=$(date +%s%N)
   rss=$(rss_kb "$pid")
   local out
   out=$(awk -v n="$name" -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v w=$((w1 - w0)) -v hz="$hz" \
-    -v c=$((c1 - c0)) -v cn="${COMPOSITOR:-}" \
+    -v c=$((c1 - c0)) -v cn="${comp:+$compositor}" -v v=$((v1 - v0)) \
     -v ms="$(((t1 - t0) / 1000000))" -v rss="$rss" 'BEGIN {
       s = ms / 1000; t = (p + x + w + c) / hz / s
-      printf "%-9s program %.4f | X server %.4f | window manager %.4f", n, p / hz / s, x / hz / s, w / hz / s
+      printf "%-24s program %.4f | X server %.4f | window manager %.4f", n, p / hz / s, x / hz / s, w / hz / s
       if (cn != "") printf " | %s %.4f", cn, c / hz / s
-      printf " | total %.4f CPU s/s | VmRSS %.1f MB\n", t, rss / 1024
+      printf " | total %.4f CPU s/s | wake-ups %.1f/s | VmRSS %.1f MB\n", t, v / s, rss / 1024
       printf "%.6f\n", t }')
   echo "${out%$'\n'*}"
   total=${out##*$'\n'}
@@ -82,26 +85,61 @@ import sys; sys.path.insert(0, '$root/tests/e2e'); import datafile as d
 pets = [d.pet(100 + (i % 10) * 170, 150 + (i // 10) * 170, speed=5, zoom=100) for i in range(int('${PETS:-50}'))]
 open('$work/pets/zpdata.mrdt', 'wb').write(d.format_data(pets))"
 
-echo "Xvfb 1920x1080 + openbox${COMPOSITOR:+ + $COMPOSITOR}, overlay ${OVERLAY:-shape}, ${duration} s each"
-(cd "$work/pets" && DESKPET_STATS=1 DESKPET_OVERLAY="${OVERLAY:-shape}" exec "$build/deskpet" --data-dir "$work/pets" 2>"$work/deskpet.err") &
-prog=$!
-pids+=("$prog")
-sleep 4 # the splash
-measure deskpet "$prog"
-ours=$total
-kill -TERM "$prog"
-for _ in $(seq 50); do kill -0 "$prog" 2>/dev/null || break; sleep 0.1; done
-stats=$(grep deskpet-stats "$work/deskpet.err" || true)
-echo "deskpet   ${stats#deskpet-stats }"
+# ours OVERLAY: measures the program with that overlay; total in $total.
+ours() {
+  local overlay=$1 prog stats
+  (cd "$work/pets" && DESKPET_STATS=1 DESKPET_OVERLAY="$overlay" exec "$build/deskpet" \
+    --data-dir "$work/pets" 2>"$work/deskpet.err") &
+  prog=$!
+  pids+=("$prog")
+  sleep 4 # the splash
+  measure "deskpet $overlay${comp:+ + $compositor}" "$prog"
+  kill -TERM "$prog"
+  for _ in $(seq 50); do kill -0 "$prog" 2>/dev/null || break; sleep 0.1; done
+  stats=$(grep deskpet-stats "$work/deskpet.err" || true)
+  echo "  ${stats#deskpet-stats }"
+}
 
-xpenguins -n 50 >/dev/null 2>&1 &
-peer=$!
-pids+=("$peer")
-sleep 2
-measure xpenguins "$peer"
-theirs=$total
-kill "$peer" 2>/dev/null || true
-echo "xpenguins frames 16.6/s (its 60 ms delay)"
-awk -v a="$ours" -v b="$theirs" 'BEGIN {
-  if (b > 0) printf "ratio deskpet / xpenguins total CPU: %.2f\n", a / b
-  else print "ratio: xpenguins used no measurable CPU" }'
+theirs() {
+  local peer
+  xpenguins -n 50 >/dev/null 2>&1 &
+  peer=$!
+  pids+=("$peer")
+  sleep 2
+  measure "xpenguins -n 50${comp:+ + $compositor}" "$peer"
+  kill "$peer" 2>/dev/null || true
+  wait "$peer" 2>/dev/null || true
+}
+
+ratio() {
+  awk -v a="$1" -v b="$2" -v n="$3" 'BEGIN {
+    if (b > 0) printf "  ratio %s / xpenguins total CPU: %.2f\n", n, a / b
+    else print "  ratio: xpenguins used no measurable CPU" }'
+}
+
+echo "Xvfb 1920x1080 + openbox, ${PETS:-50} pets, ${duration} s each; xpenguins frames 16.6/s (its 60 ms delay)"
+shape=
+if [[ $overlays == *" shape "* ]]; then
+  ours shape
+  shape=$total
+fi
+theirs
+[ -z "$shape" ] || ratio "$shape" "$total" shape
+
+[ "$compositor" != none ] || exit 0
+case "$compositor" in
+  xcompmgr) xcompmgr >/dev/null 2>&1 & comp=$! ;;
+  picom) picom --config /dev/null --backend xrender >/dev/null 2>&1 & comp=$! ;;
+  *) echo "COMPOSITOR: xcompmgr, picom or none" >&2 && exit 2 ;;
+esac
+pids+=("$comp")
+sleep 1
+declare -A withComp=()
+for o in argb shape; do
+  if [[ $overlays == *" $o "* ]]; then
+    ours "$o"
+    withComp[$o]=$total
+  fi
+done
+theirs
+for o in "${!withComp[@]}"; do ratio "${withComp[$o]}" "$total" "$o + $compositor"; done
