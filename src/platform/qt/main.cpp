@@ -129,8 +129,7 @@ bool haveDisplay() {
 const char* sessionPlatform() {
   const char* chosen = std::getenv("DESKPET_SESSION");
   if (chosen && std::strcmp(chosen, "x11") == 0) return "xcb";
-  const char* wl = std::getenv("WAYLAND_DISPLAY");
-  const bool waylandSession = wl && *wl;
+  const bool waylandSession = pet::qt::inWaylandSession();
   if (chosen && std::strcmp(chosen, "wayland") == 0) return waylandSession ? "wayland" : "xcb";
   // Falls back to X11 should Qt's wayland plugin be missing.
   if (waylandSession && pet::qt::compositorHasPlasmaShell()) return "wayland;xcb";
@@ -141,6 +140,10 @@ const char* sessionPlatform() {
 // nearest whole number (pixel art stays sharp, click-through exact).
 void platformDefaults() {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", sessionPlatform(), 0);
+  // Through XWayland (measured on GNOME), while one of the program's windows
+  // has the keyboard, Qt's XInput 2 handling of the mouse keeps the clicks
+  // meant for native windows from reaching them; the core protocol's does not.
+  if (pet::qt::inWaylandSession()) setenv("QT_XCB_NO_XI2_MOUSE", "1", 0);
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
   // Qt's own event loop instead of GLib's: the program wakes 60 times a
   // second for its ticks, and GLib's loop costs about a fifth more CPU

@@ -157,6 +157,7 @@ bool QtPlatform::wantTranslucent() {
 
 QtPlatform::QtPlatform()
     : wayland_(onWayland()),
+      xwayland_(!wayland_ && onX11() && inWaylandSession()),
       choice_(overlayChoice()),
       window_(new OverlayWindow(wantTranslucent())) {
   window_->setFont(mincho(fontPixels(kDefaultFontTenths / 10.0), true));
@@ -169,6 +170,7 @@ QtPlatform::QtPlatform()
   createControls();
   readScreens();
   if (wayland_) startWayland();
+  if (xwayland_) keyboard_ = std::make_unique<KeyboardWindow>(window_);
 }
 
 void QtPlatform::startWayland() {
@@ -191,6 +193,7 @@ void QtPlatform::startWayland() {
 }
 
 QtPlatform::~QtPlatform() {
+  keyboard_.reset();
   delete window_;
 }
 
@@ -313,8 +316,8 @@ void QtPlatform::createControls() {
 namespace {
 // Qt keeps a screen's top-left corner in device pixels and divides only its
 // size by the scale; this is the screen in device pixels.
-QRect deviceGeometry(const QScreen* s) {
-  const QRect g = s->geometry();
+QRect deviceGeometry(const QScreen* s, bool available = false) {
+  const QRect g = available ? s->availableGeometry() : s->geometry();
   const qreal r = s->devicePixelRatio();
   return QRect(g.topLeft(),
                QSize(int(std::lround(g.width() * r)), int(std::lround(g.height() * r))));
@@ -331,8 +334,11 @@ void QtPlatform::readScreens() {
     monitors_.clear();
     return;
   }
-  auto rect = [](const QScreen* s) {
-    const QRect g = deviceGeometry(s);
+  // Through XWayland the compositor places the overlay where it likes within
+  // the work area (GNOME: under its top bar): the play area is the work area,
+  // so pets walk only where they can be seen.
+  auto rect = [this](const QScreen* s) {
+    const QRect g = deviceGeometry(s, xwayland_);
     return Rect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
   };
   std::vector<Rect> shown{rect(primary)};
@@ -367,6 +373,9 @@ void QtPlatform::placeWindow(int32_t l, int32_t t, int32_t w, int32_t h) {
   // desktop; Qt places a window by its corner in device pixels and its size
   // in its screen's scaled pixels.
   const QPoint o = area_.topLeft();
+  // Of a fixed size, a Wayland compositor's XWayland window manager neither
+  // maximises the overlay nor lets it fall to the normal layer.
+  if (xwayland_) window_->setFixedSize(px(w), px(h));
   window_->setGeometry(o.x() + px(l), o.y() + px(t), px(w), px(h));
   mask_.reset(px(w), px(h));
 }
@@ -382,7 +391,7 @@ void QtPlatform::showWindow() {
   applyShape();
   QWindow* handle = window_->windowHandle();
   handle->installEventFilter(keyFilter_);
-  if (acceptsFocus_) handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+  if (acceptsFocus_ && !keyboard_) handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
   window_->show();
   if (wayland_ && !waylandOverlay_.attach(window_, area_.topLeft()))
     std::fprintf(stderr,
@@ -404,10 +413,17 @@ void QtPlatform::switchOverlay(bool translucent) {
 Point32 QtPlatform::cursorPos() {
   if (tickAge_ > 0) return lastCursor_;
   readThisTick_ = true;
-  // The pointer is read in device pixels of the whole desktop.
-  const QPoint p = pointer_.read() - area_.topLeft();
+  // The pointer is read in device pixels of the whole desktop; the core's
+  // (0, 0) is the overlay's corner, wherever the window manager really put it.
+  const QPoint p = pointer_.read() - overlayOrigin();
   lastCursor_ = {floorDiv(p.x(), scale_), floorDiv(p.y(), scale_)};
   return lastCursor_;
+}
+
+QPoint QtPlatform::overlayOrigin() const {
+  // A Wayland client is never told where its window is.
+  if (wayland_ || !shown_) return area_.topLeft();
+  return window_->pos();
 }
 
 double QtPlatform::secondsToNextSecond() const {
@@ -548,7 +564,12 @@ void QtPlatform::listAdd(ControlId id, std::string_view line) {
 void QtPlatform::setFocus(ControlId id) {
   QWidget* w = widget(id);
   if (!w) return;
-  if (acceptsFocus_) window_->activateWindow();
+  if (acceptsFocus_) {
+    if (keyboard_)
+      keyboard_->take();
+    else
+      window_->activateWindow();
+  }
   w->setFocus(Qt::OtherFocusReason);
 }
 
@@ -706,7 +727,7 @@ void QtPlatform::updateFocusAcceptance() {
   if (any == acceptsFocus_) return;
   acceptsFocus_ = any;
   QWindow* handle = window_->windowHandle();
-  if (handle) handle->setFlag(Qt::WindowDoesNotAcceptFocus, !any);
+  if (handle && !keyboard_) handle->setFlag(Qt::WindowDoesNotAcceptFocus, !any);
   waylandOverlay_.setTakesKeyboard(any);
   if (!window_->isVisible()) return;  // showWindow takes it
   if (any) {
@@ -719,6 +740,10 @@ void QtPlatform::updateFocusAcceptance() {
 
 void QtPlatform::handFocusBack() {
   if (acceptsFocus_) return;
+  if (keyboard_) {
+    keyboard_->release();
+    return;
+  }
   if (wayland_) {
     if (kwin_) kwin_->activatePrevious();
     return;
@@ -729,6 +754,10 @@ void QtPlatform::handFocusBack() {
 }
 
 void QtPlatform::takeFocus() {
+  if (keyboard_) {
+    keyboard_->take();
+    return;
+  }
   if (wayland_) {
     if (kwin_) kwin_->activateOverlay();
     return;

@@ -163,8 +163,15 @@ class QtPlatform : public Platform {
   // A KDE Plasma Wayland session: the overlay is a native window there, and
   // KWin tells the pointer and the full-screen window.
   void startWayland();
+  // Where the overlay's corner is on the desktop, in device pixels.
+  QPoint overlayOrigin() const;
   Form2* form_ = nullptr;
   bool wayland_;
+  // An X client in a Wayland session (XWayland): the compositor's window
+  // manager decides where the overlay goes.
+  bool xwayland_;
+  // There the panels' keyboard is held by a window of its own.
+  std::unique_ptr<KeyboardWindow> keyboard_;
   WaylandOverlay waylandOverlay_;
   std::unique_ptr<KWinScript> kwin_;
   OverlayChoice choice_;

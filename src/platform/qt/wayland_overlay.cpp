@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "plasma-shell-client-protocol.h"
@@ -45,6 +46,11 @@ QPlatformNativeInterface* native() {
 
 bool onWayland() {
   return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool inWaylandSession() {
+  const char* d = std::getenv("WAYLAND_DISPLAY");
+  return d && *d;
 }
 
 bool compositorHasPlasmaShell() {

@@ -25,6 +25,8 @@ bool onWayland();
 // Whether the Wayland compositor named by the environment (WAYLAND_DISPLAY)
 // offers KWin's plasma shell; asked on a connection of its own, before Qt starts.
 bool compositorHasPlasmaShell();
+// Whether the desktop session is a Wayland one (whichever platform Qt uses).
+bool inWaylandSession();
 
 class WaylandOverlay {
  public:

@@ -7,8 +7,11 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QWidget>
+#include <QWindow>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 // Requests made on every tick or every few ticks are not flushed here: Qt
@@ -86,6 +89,62 @@ void activate(unsigned int window) {
                  XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&e));
   xcb_flush(c);
+}
+
+KeyboardWindow::KeyboardWindow(QWidget* overlay)
+    : overlay_(overlay),
+      window_(
+          new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)) {
+  window_->setAttribute(Qt::WA_TranslucentBackground);
+  window_->setAttribute(Qt::WA_QuitOnClose, false);
+  window_->setFocusPolicy(Qt::StrongFocus);
+  window_->setWindowTitle(overlay->windowTitle());
+  window_->resize(1, 1);
+  window_->winId();
+  keepOutOfTaskbar(window_);
+  setShape(window_, {}, ShapeKind::Input);
+  window_->windowHandle()->installEventFilter(this);
+}
+
+KeyboardWindow::~KeyboardWindow() {
+  if (overlay_->windowHandle()) overlay_->windowHandle()->removeEventFilter(this);
+  delete window_;
+}
+
+void KeyboardWindow::take() {
+  if (!window_->isVisible()) {
+    // Beneath the overlay's corner, where it is sure to be on the screen.
+    window_->move(overlay_->pos());
+    window_->show();
+  }
+  // A press on a panel is the user's wish for it: the press's time lets the
+  // compositor grant the keyboard even to a window that was already shown.
+  if (QWindow* overlay = overlay_->windowHandle()) {
+    overlay->removeEventFilter(this);
+    overlay->installEventFilter(this);
+  }
+  window_->activateWindow();
+}
+
+void KeyboardWindow::release() {
+  if (QWindow* overlay = overlay_->windowHandle()) overlay->removeEventFilter(this);
+  window_->hide();
+}
+
+bool KeyboardWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == window_->windowHandle()) {
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+    // The overlay's window hands them to its focus widget, after its own
+    // filters (the program's key preview).
+    if (QWindow* overlay = overlay_->windowHandle()) {
+      std::unique_ptr<QEvent> copy(e->clone());
+      QCoreApplication::sendEvent(overlay, copy.get());
+    }
+    return true;
+  }
+  if (e->type() == QEvent::MouseButtonPress && !window_->isActiveWindow())
+    window_->activateWindow();
+  return false;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 class QWidget;
 #include <QAbstractNativeEventFilter>
+#include <QObject>
 #include <QPoint>
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,28 @@ void keepOutOfTaskbar(QWidget* window);
 unsigned int activeWindow();
 // Asks the window manager to make `window` active again, as a pager would.
 void activate(unsigned int window);
+
+// Holds the keyboard for the overlay's panels where the overlay itself must
+// never hold it: XWayland in a Wayland session (GNOME). There an X window
+// with the keyboard swallows clicks meant for native windows beneath it, and
+// the compositor gives the keyboard back to the window that had it (native
+// ones too, which X cannot name) only when the window holding it goes away.
+// A transparent window of one pixel, out of the taskbar, which takes no
+// clicks; the keys it gets go on to the overlay, as if they were its own.
+class KeyboardWindow : public QObject {
+ public:
+  explicit KeyboardWindow(QWidget* overlay);
+  ~KeyboardWindow() override;
+  // Shows the window, if it is not shown, and asks for the keyboard.
+  void take();
+  // Hides the window: the compositor chooses who has the keyboard now.
+  void release();
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  QWidget* overlay_;
+  QWidget* window_;
+};
 
 // Which shape setShape sets: the bounding shape (what shows, and so also
 // what takes clicks) or the input shape alone (what takes clicks; the window
