@@ -19,7 +19,6 @@ namespace {
 
 constexpr const char* kKWin = "org.kde.KWin";
 constexpr const char* kScripting = "org.kde.kwin.Scripting";
-constexpr const char* kObjectPath = "/deskpet";
 // How long a call to KWin may take at the end, before the program ends anyway.
 constexpr int kEndTimeoutMs = 500;
 
@@ -92,24 +91,15 @@ KWinScript::~KWinScript() {
 
 bool KWinScript::start(QString* why) {
   QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) {
-    *why = QStringLiteral("no session bus");
-    return false;
-  }
+  if (!registerObject(why)) return false;
   QDBusConnectionInterface* names = bus.interface();
   if (!names || !names->isServiceRegistered(QString::fromLatin1(kKWin))) {
     *why = QStringLiteral("KWin is not on the session bus");
     return false;
   }
-  kwin_ = names->serviceOwner(QString::fromLatin1(kKWin));
-  if (!bus.registerObject(QString::fromLatin1(kObjectPath), this,
-                          QDBusConnection::ExportScriptableSlots)) {
-    *why = QStringLiteral("cannot take the bus path ") + QString::fromLatin1(kObjectPath);
-    return false;
-  }
-  service_ = bus.baseService();
+  const QString kwin = names->serviceOwner(QString::fromLatin1(kKWin));
   const QString text = QString::fromUtf8(kScript)
-                           .arg(service_, QString::fromLatin1(kObjectPath))
+                           .arg(bus.baseService(), QString::fromLatin1(kObjectPath))
                            .arg(qint64(::getpid()));
   if (!writeText(path_, text)) {
     *why = QStringLiteral("cannot write ") + path_;
@@ -134,45 +124,8 @@ bool KWinScript::start(QString* why) {
     return false;
   }
   loaded_ = true;
+  teller_ = kwin;
   bus.call(scripting("start", {}));
-  return true;
-}
-
-bool KWinScript::fromKWin() const {
-  return calledFromDBus() && message().service() == kwin_;
-}
-
-void KWinScript::pointer(const QString& text) {
-  if (!fromKWin()) return;
-  const QStringList parts = text.split(QLatin1Char(' '));
-  bool okX = false, okY = false;
-  if (parts.size() != 2) return;
-  const QPoint p(parts[0].toInt(&okX), parts[1].toInt(&okY));
-  // Text that is not two numbers, or a place off the desktop: not a move.
-  if (!okX || !okY || (!desktop_.isEmpty() && !desktop_.contains(p))) return;
-  if (onPointer_) onPointer_(p);
-}
-
-void KWinScript::active(const QString& text) {
-  if (!fromKWin()) return;
-  const QStringList parts = text.split(QLatin1Char(' '));
-  if (parts.size() != 3) return;
-  const bool ours = parts[2] == QLatin1String("1");
-  fullScreen_ = parts[1] == QLatin1String("1");
-  ownActive_ = ours;
-  // KWin may make the overlay active by itself as a panel appears, before
-  // the program asks: the window to give the keyboard back to is the last
-  // other one that had it.
-  if (!ours && isWindowId(parts[0])) lastOther_ = parts[0];
-}
-
-bool KWinScript::isWindowId(const QString& id) {
-  // Ids go into a script later: only what KWin's ids are made of.
-  if (id.isEmpty()) return false;
-  for (QChar ch : id)
-    if (!(ch.isLetterOrNumber() || ch == QLatin1Char('{') || ch == QLatin1Char('}') ||
-          ch == QLatin1Char('-')))
-      return false;
   return true;
 }
 

@@ -22,6 +22,8 @@
 
 #include "platform/play_area.h"
 #include "platform/posix/files.h"
+#include "platform/qt/gnome_shell.h"
+#include "platform/qt/kwin_script.h"
 #include "platform/qt/x11_window.h"
 #include "shell/form2.h"
 
@@ -170,25 +172,51 @@ QtPlatform::QtPlatform()
   createControls();
   readScreens();
   if (wayland_) startWayland();
+  if (xwayland_ && inGnome()) startGnome();
   if (xwayland_) keyboard_ = std::make_unique<KeyboardWindow>(window_);
 }
 
 void QtPlatform::startWayland() {
-  kwin_ = std::make_unique<KWinScript>();
-  kwin_->setOnPointer([this](QPoint p) {
-    // KWin's pixels are the desktop's logical ones.
-    pointer_.told(QPoint(p.x() * scale_, p.y() * scale_));
-  });
+  auto kwin = std::make_unique<KWinScript>();
+  // KWin's pixels are the desktop's logical ones.
+  kwin->setOnPointer([this](QPoint p) { pointer_.told(QPoint(p.x() * scale_, p.y() * scale_)); });
   QString why;
-  if (!kwin_->start(&why)) {
+  if (!kwin->start(&why)) {
     std::fprintf(stderr,
                  "deskpet: KWin's scripting cannot be used (%s): the pets know where the "
                  "pointer is only while it is over a pet or a panel, and do not step aside "
                  "for full-screen programs.\n",
                  why.toLocal8Bit().constData());
-    kwin_.reset();
     return;
   }
+  teller_ = std::move(kwin);
+  readScreens();
+}
+
+void QtPlatform::startGnome() {
+  auto shell = std::make_unique<GnomeShell>();
+  // The shell's pixels are XWayland's.
+  shell->setOnPointer([this](QPoint p) { pointer_.told(p); });
+  shell->setOnPresence([this](bool there) {
+    lacksExtension_ = !there;
+    // Without it, X tells the pointer again, over X windows.
+    if (!there) pointer_.untold();
+  });
+  QString why;
+  if (!shell->start(&why)) {
+    std::fprintf(stderr, "deskpet: GNOME Shell cannot be asked (%s).\n",
+                 why.toLocal8Bit().constData());
+    lacksExtension_ = true;
+    return;
+  }
+  lacksExtension_ = !shell->telling();
+  if (lacksExtension_)
+    std::fprintf(stderr,
+                 "deskpet: the GNOME Shell extension %s is not enabled: the pets know where the "
+                 "pointer is only over X windows, and do not step aside for full-screen "
+                 "programs that are native Wayland windows.\n",
+                 GnomeShell::kExtension);
+  teller_ = std::move(shell);
   readScreens();
 }
 
@@ -353,7 +381,7 @@ void QtPlatform::readScreens() {
   scale_ = a.scale;
   area_ = QRect(a.originX, a.originY, a.width, a.height);
   monitors_ = std::move(a.monitors);
-  if (kwin_) kwin_->setDesktop(primary->virtualGeometry());
+  if (teller_) teller_->setDesktop(primary->virtualGeometry());
 }
 
 void QtPlatform::setEveryMonitor(bool on) {
@@ -650,7 +678,7 @@ void QtPlatform::setIcons(const std::vector<const Image*>& icons) {
 
 void QtPlatform::endProgram() {
   if (onEnd_) onEnd_();
-  kwin_.reset();  // unloads the script
+  teller_.reset();  // unloads the script
   std::fflush(stdout);
   std::fflush(stderr);
   // At once: the data file is either saved already or must stay as it is.
@@ -745,7 +773,7 @@ void QtPlatform::handFocusBack() {
     return;
   }
   if (wayland_) {
-    if (kwin_) kwin_->activatePrevious();
+    if (teller_) teller_->activatePrevious();
     return;
   }
   if (!focusOwner_) return;
@@ -759,7 +787,7 @@ void QtPlatform::takeFocus() {
     return;
   }
   if (wayland_) {
-    if (kwin_) kwin_->activateOverlay();
+    if (teller_) teller_->activateOverlay();
     return;
   }
   const unsigned int owner = activeWindow();
@@ -779,8 +807,9 @@ void QtPlatform::afterTick() {
       if (translucent != window_->translucent()) switchOverlay(translucent);
     }
     // Games, videos and slide shows full screen: the pets step aside.
-    hideFor(kForFullScreen,
-            kwin_ ? kwin_->fullScreenActive() : fullScreen_.poll(unsigned(window_->winId())));
+    hideFor(kForFullScreen, teller_ && teller_->telling()
+                                ? teller_->fullScreenActive()
+                                : fullScreen_.poll(unsigned(window_->winId())));
     // A warp of the pointer by another program comes with no event.
     pointer_.look();
   }

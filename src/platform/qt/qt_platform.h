@@ -18,7 +18,7 @@
 
 #include "platform/drag_follow.h"
 #include "platform/platform.h"
-#include "platform/qt/kwin_script.h"
+#include "platform/qt/session_teller.h"
 #include "platform/qt/shape_mask.h"
 #include "platform/qt/wayland_overlay.h"
 #include "platform/qt/widgets.h"
@@ -126,6 +126,11 @@ class QtPlatform : public Platform {
   void setIcons(const std::vector<const Image*>& icons) override;
   void endProgram() override;
 
+  // Whether this is a GNOME Wayland session whose program extension is not
+  // there (not installed, or not enabled): the pointer is then unknown over
+  // native windows.
+  bool lacksShellExtension() const { return lacksExtension_; }
+
   // What the overlay cost, for DESKPET_STATS.
   struct Counters {
     long presents = 0, rects = 0, shapes = 0, shapeRects = 0;
@@ -163,6 +168,9 @@ class QtPlatform : public Platform {
   // A KDE Plasma Wayland session: the overlay is a native window there, and
   // KWin tells the pointer and the full-screen window.
   void startWayland();
+  // A GNOME Wayland session: the overlay goes through XWayland, and the
+  // program's extension, when enabled, tells what XWayland cannot know.
+  void startGnome();
   // Where the overlay's corner is on the desktop, in device pixels.
   QPoint overlayOrigin() const;
   Form2* form_ = nullptr;
@@ -170,10 +178,11 @@ class QtPlatform : public Platform {
   // An X client in a Wayland session (XWayland): the compositor's window
   // manager decides where the overlay goes.
   bool xwayland_;
+  bool lacksExtension_ = false;
   // There the panels' keyboard is held by a window of its own.
   std::unique_ptr<KeyboardWindow> keyboard_;
   WaylandOverlay waylandOverlay_;
-  std::unique_ptr<KWinScript> kwin_;
+  std::unique_ptr<SessionTeller> teller_;
   OverlayChoice choice_;
   CompositorWatch compositor_;
   OverlayWindow* window_ = nullptr;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "plasma-shell-client-protocol.h"
 
@@ -51,6 +52,20 @@ bool onWayland() {
 bool inWaylandSession() {
   const char* d = std::getenv("WAYLAND_DISPLAY");
   return d && *d;
+}
+
+bool inGnome() {
+  const char* d = std::getenv("XDG_CURRENT_DESKTOP");
+  if (!d) return false;
+  // A list of names separated by colons, e.g. "ubuntu:GNOME".
+  const std::string_view names(d);
+  for (size_t at = 0; at <= names.size();) {
+    size_t end = names.find(':', at);
+    if (end == std::string_view::npos) end = names.size();
+    if (names.substr(at, end - at) == "GNOME") return true;
+    at = end + 1;
+  }
+  return false;
 }
 
 bool compositorHasPlasmaShell() {

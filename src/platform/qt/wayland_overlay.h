@@ -27,6 +27,8 @@ bool onWayland();
 bool compositorHasPlasmaShell();
 // Whether the desktop session is a Wayland one (whichever platform Qt uses).
 bool inWaylandSession();
+// Whether the desktop is GNOME's (XDG_CURRENT_DESKTOP names it).
+bool inGnome();
 
 class WaylandOverlay {
  public:

@@ -311,9 +311,14 @@ void PointerReader::told(QPoint p) {
   if (onMoved_) onMoved_();
 }
 
+void PointerReader::untold() {
+  told_ = false;
+  moved_ = true;
+}
+
 QPoint PointerReader::read() {
   xcb_connection_t* c = connection();
-  if (!c) {
+  if (told_ || !c) {
     // Told places are exact: no question is out that could still move it.
     moved_ = false;
     return told_ ? last_ : QCursor::pos();

@@ -100,8 +100,9 @@ class FullScreenWatch {
 // root window, wherever the pointer is), and after one the pointer is asked
 // for at every reading until two readings after the last move. A warp moves
 // the pointer without a raw event; `look` asks anyway (a few times a second,
-// with the program's other periodic questions). Without X the pointer is
-// what the session tells (`told`), or else what Qt last saw of it.
+// with the program's other periodic questions). Where the session tells
+// where the pointer is (`told`), its word stands; without X or that, the
+// pointer is what Qt last saw of it.
 class PointerReader : public QAbstractNativeEventFilter {
  public:
   ~PointerReader() override;
@@ -112,8 +113,10 @@ class PointerReader : public QAbstractNativeEventFilter {
   // The pointer may have moved (a motion event of one of the program's windows).
   void moved() { moved_ = true; }
   // The session's word for where the pointer is now (device pixels of the
-  // desktop), each time it moves; without X.
+  // desktop), each time it moves. Once told, the pointer is what the session
+  // says, over X windows too, until `untold`.
   void told(QPoint p);
+  void untold();
   // Whether no move has been seen since the reading that followed the last one.
   bool settled() const { return !moved_ && askTicks_ == 0; }
   // Called for each move of the pointer anywhere (raw motion).

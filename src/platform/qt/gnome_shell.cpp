@@ -1,0 +1,54 @@
+#include "platform/qt/gnome_shell.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+
+namespace pet::qt {
+
+namespace {
+constexpr const char* kName = "org.deskpet.Shell";
+}  // namespace
+
+GnomeShell::GnomeShell() {
+  watcher_.setWatchedServices({QString::fromLatin1(kName)});
+  watcher_.setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
+  QObject::connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged,
+                   [this](const QString&, const QString&, const QString& owner) {
+                     if (owner.isEmpty())
+                       went();
+                     else
+                       came(owner);
+                   });
+}
+
+bool GnomeShell::start(QString* why) {
+  if (!registerObject(why)) return false;
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  watcher_.setConnection(bus);
+  QDBusConnectionInterface* names = bus.interface();
+  if (names && names->isServiceRegistered(QString::fromLatin1(kName)))
+    came(names->serviceOwner(QString::fromLatin1(kName)));
+  return true;
+}
+
+void GnomeShell::came(const QString& owner) {
+  if (owner == teller_) return;
+  teller_ = owner;
+  fullScreen_ = ownActive_ = false;
+  // Asked of that owner alone: its answers come as calls from it.
+  QDBusMessage watch =
+      QDBusMessage::createMethodCall(owner, QStringLiteral("/org/deskpet/Shell"),
+                                     QString::fromLatin1(kName), QStringLiteral("Watch"));
+  QDBusConnection::sessionBus().call(watch, QDBus::NoBlock);
+  if (onPresence_) onPresence_(true);
+}
+
+void GnomeShell::went() {
+  if (teller_.isEmpty()) return;
+  teller_.clear();
+  fullScreen_ = ownActive_ = false;
+  if (onPresence_) onPresence_(false);
+}
+
+}  // namespace pet::qt
