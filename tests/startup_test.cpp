@@ -454,7 +454,12 @@ TEST(Settings, ReadLenientlyAndWrittenBackTheSame) {
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(parseSettings(text).everyMonitor, want) << text;
   for (bool every : {false, true})
-    EXPECT_EQ(parseSettings(settingsText(Settings{every})).everyMonitor, every);
+    for (bool told : {false, true}) {
+      const Settings s{every, told};
+      EXPECT_EQ(parseSettings(settingsText(s)), s);
+    }
+  EXPECT_TRUE(parseSettings("shell-extension-told = 1\nevery-monitor=1").shellExtensionTold);
+  EXPECT_FALSE(parseSettings("shell-extension-told=maybe").shellExtensionTold);
 }
 
 }  // namespace

@@ -21,17 +21,21 @@ Settings parseSettings(std::string_view text) {
     if (eq == std::string_view::npos) continue;
     const std::string_view key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 1));
     // Anything but a clear yes or no keeps the default.
-    if (key == "every-monitor") {
-      if (value == "1" || value == "true") out.everyMonitor = true;
-      if (value == "0" || value == "false") out.everyMonitor = false;
-    }
+    bool* flag = key == "every-monitor"          ? &out.everyMonitor
+                 : key == "shell-extension-told" ? &out.shellExtensionTold
+                                                 : nullptr;
+    if (flag && (value == "1" || value == "true")) *flag = true;
+    if (flag && (value == "0" || value == "false")) *flag = false;
   }
   return out;
 }
 
 std::string settingsText(const Settings& settings) {
-  return std::string("# deskpet settings\nevery-monitor=") + (settings.everyMonitor ? "1" : "0") +
-         "\n";
+  std::string out = std::string("# deskpet settings\nevery-monitor=") +
+                    (settings.everyMonitor ? "1" : "0") + "\n";
+  // Written only once it is so, so files of programs that never tell it stay as they were.
+  if (settings.shellExtensionTold) out += "shell-extension-told=1\n";
+  return out;
 }
 
 }  // namespace pet

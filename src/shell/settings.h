@@ -15,6 +15,8 @@ inline constexpr size_t kSettingsLimit = 64u << 10;
 
 struct Settings {
   bool everyMonitor = false;  // pets play on all monitors, not only the primary
+  // The user has been told once how to enable the GNOME Shell extension.
+  bool shellExtensionTold = false;
   bool operator==(const Settings&) const = default;
 };
 

@@ -140,10 +140,6 @@ const char* sessionPlatform() {
 // nearest whole number (pixel art stays sharp, click-through exact).
 void platformDefaults() {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", sessionPlatform(), 0);
-  // Through XWayland (measured on GNOME), while one of the program's windows
-  // has the keyboard, Qt's XInput 2 handling of the mouse keeps the clicks
-  // meant for native windows from reaching them; the core protocol's does not.
-  if (pet::qt::inWaylandSession()) setenv("QT_XCB_NO_XI2_MOUSE", "1", 0);
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
   // Qt's own event loop instead of GLib's: the program wakes 60 times a
   // second for its ticks, and GLib's loop costs about a fifth more CPU
@@ -326,12 +322,11 @@ int main(int argc, char** argv) {
   });
 
   // The user's choices beside the pets; a damaged file is the defaults.
-  platform.setEveryMonitor(
-      pet::parseSettings((folderError
-                              ? std::nullopt
-                              : pet::posix::readFile(".", pet::kSettingsFile, pet::kSettingsLimit))
-                             .value_or(""))
-          .everyMonitor);
+  pet::Settings settings = pet::parseSettings(
+      (folderError ? std::nullopt
+                   : pet::posix::readFile(".", pet::kSettingsFile, pet::kSettingsLimit))
+          .value_or(""));
+  platform.setEveryMonitor(settings.everyMonitor);
   form.Form_Load();
 
   // A new resolution, another monitor made primary, a monitor plugged in or
@@ -395,7 +390,8 @@ int main(int argc, char** argv) {
     ticker.wake();
     platform.setEveryMonitor(on);
     form.screenChanged();
-    if (!platform.writeFileAtomic(pet::kSettingsFile, pet::settingsText({on})))
+    settings.everyMonitor = on;
+    if (!platform.writeFileAtomic(pet::kSettingsFile, pet::settingsText(settings)))
       platform.reportProblem("設定を保存できませんでした。");
   });
   QAction* atLogin = menu.addAction(QStringLiteral("ログイン時に起動"));
@@ -482,6 +478,9 @@ int main(int argc, char** argv) {
     auto* box =
         new QMessageBox(QMessageBox::Warning, QStringLiteral("もこぽん"), text, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // A message box is modal unless told otherwise: it would block every
+    // click on the panels and pets until it is closed.
+    box->setModal(false);
     // Above the middle, where the splash and the panels open.
     box->adjustSize();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -503,6 +502,21 @@ int main(int argc, char** argv) {
   else if (::access(".", W_OK) != 0)
     platform.reportProblem("データフォルダ「" + folder.path +
                            "」に書き込めません。ペットは保存されません。");
+  // Once: without its extension GNOME keeps the pointer from the pets over
+  // most windows, and the user may not know there is a remedy. Asked a few
+  // seconds on: started with the session, the program may be up before the
+  // shell has enabled its extensions.
+  QTimer::singleShot(5000, &app, [&] {
+    if (!platform.lacksShellExtension() || settings.shellExtensionTold || folderError) return;
+    platform.reportProblem(
+        "GNOME の Wayland セッションでは、ポインタがほかのウィンドウの上にあるとき、ペットには"
+        "その場所がわかりません。もこぽんの GNOME Shell 拡張機能を有効にすると、ペットはどの"
+        "ウィンドウの上でもポインタを追いかけ、全画面のプログラムをよけます（「拡張機能」アプリか"
+        "「gnome-extensions enable deskpet@deskpet.github.io」で。入れたばかりなら、ログインし"
+        "直してから）。");
+    settings.shellExtensionTold = true;
+    platform.writeFileAtomic(pet::kSettingsFile, pet::settingsText(settings));
+  });
 
   tickWork = [&] {
     ++stats.ticks;

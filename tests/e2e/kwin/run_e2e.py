@@ -142,10 +142,13 @@ class KWinDesktop(Desktop):
         self.start(["/usr/bin/python3", os.path.join(HERE, "probe_window.py"), name, colour,
                     str(geometry[2]), str(geometry[3]), log], env=dict(self.env, GDK_BACKEND=backend))
         self.wait_for(lambda: self.window_named(f"probe-{name}"), f"the {name} probe")
-        x, y, w, h = geometry
-        self.kwin(f'for (const c of workspace.clientList()) if (c.caption === "probe-{name}")'
-                  f' c.frameGeometry = {{x: {x}, y: {y}, width: {w}, height: {h}}};')
+        self.place_probe(f"probe-{name}", geometry)
         return log
+
+    def place_probe(self, caption, geometry):
+        x, y, w, h = geometry
+        self.kwin(f'for (const c of workspace.clientList()) if (c.caption === "{caption}")'
+                  f' c.frameGeometry = {{x: {x}, y: {y}, width: {w}, height: {h}}};')
 
     # ---- KWin's scripting
     def kwin(self, body):
@@ -575,9 +578,7 @@ class KWinSuite(qt_e2e.QtSuite):
         finally:
             p.stop()
             self.desk.set_probe("probe-native", "fullScreen", False)
-            self.desk.kwin('for (const c of workspace.clientList()) if (c.caption === '
-                           '"probe-native") c.frameGeometry = {x: %d, y: %d, width: %d, '
-                           'height: %d};' % NATIVE)
+            self.desk.place_probe("probe-native", NATIVE)
 
     def t_panel_keyboard(self):
         self.desk.activate("probe-native")

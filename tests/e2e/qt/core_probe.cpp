@@ -1,5 +1,6 @@
 // Tells the desktop end-to-end tests where the core puts its panels, by
 // running the same core on the headless platform. Prints one JSON object.
+// usage: deskpet-core-probe [WIDTH HEIGHT]  (the play area in pixels; 1920x1080)
 #include <stdlib.h>
 
 #include <cstdio>
@@ -19,7 +20,8 @@ struct Program {
   pet::HeadlessPlatform platform;
   pet::Form2 form{platform};
 
-  explicit Program(bool withPet) : dir(makeDir()), platform(dir) {
+  Program(bool withPet, int width, int height) : dir(makeDir()), platform(dir) {
+    platform.setScreenPixels(width, height);
     platform.setClock(pet::HeadlessPlatform::localMs(2026, 12, 10, 9, 30, 0));
     if (withPet) {
       pet::State s;
@@ -68,24 +70,26 @@ struct Program {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const int width = argc == 3 ? std::atoi(argv[1]) : 1920;
+  const int height = argc == 3 ? std::atoi(argv[2]) : 1080;
   std::string slotList, info, welcome, afterWelcome;
   {
-    Program p(true);
+    Program p(true, width, height);
     p.runUntilRunning();
     p.form.requestPanel(200);
     p.tick(5);
     slotList = p.panels();
   }
   {
-    Program p(true);
+    Program p(true, width, height);
     p.runUntilRunning();
     p.form.requestPanel(100);
     p.tick(5);
     info = p.panels();
   }
   {
-    Program p(false);
+    Program p(false, width, height);
     p.tick(5);
     welcome = p.panels();
     p.form.controlClicked(ControlId::Command5);

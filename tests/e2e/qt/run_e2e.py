@@ -95,9 +95,11 @@ class QtSuite(Suite):
                        env=env)
 
     @staticmethod
-    def _probe(path):
-        # Where the core puts its panels, from the same core run headlessly.
-        out = subprocess.run([path], capture_output=True, text=True, timeout=60, check=True)
+    def _probe(path, *size):
+        # Where the core puts its panels, from the same core run headlessly
+        # on a play area of `size` (the default: the whole screen).
+        out = subprocess.run([path, *map(str, size)], capture_output=True, text=True, timeout=60,
+                             check=True)
         return json.loads(out.stdout)
 
     def quit_and_read(self, p, d, sig=signal.SIGTERM):
