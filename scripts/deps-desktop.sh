@@ -9,7 +9,7 @@
 # the VNC login in its test. For KDE Plasma's Wayland: Qt's wayland
 # platform, the Wayland client library, KWin's protocols and Qt's native
 # interface to build; KWin (headless, with XWayland), a session bus, gdbus and
-# GTK probe windows to test.
+# GTK probe windows to test; GNOME Shell for GNOME's.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-shape0-dev libxcb-xinput-dev
   fonts-ipafont-mincho xvfb openbox trayer xdotool x11-apps x11-utils python3 python3-pil
@@ -20,4 +20,6 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev li
 packages+=(dpkg-dev file appstream)
 packages+=(qt6-wayland qt6-base-private-dev libwayland-dev plasma-wayland-protocols
   kwin-wayland xwayland dbus libglib2.0-bin python3-gi python3-gi-cairo gir1.2-gtk-3.0 python3-dbus)
+# GNOME's Wayland: GNOME Shell headless (with mutter and XWayland).
+packages+=(gnome-shell)
 exec "$(dirname "$0")/install-missing.sh" "${packages[@]}"

@@ -9,6 +9,7 @@ Installs and removes the package deskpet: run as root or with sudo.
 Prints one line per check and, last, "N passed, M failed"."""
 
 import importlib.util
+import json
 import os
 import shlex
 import shutil
@@ -36,8 +37,10 @@ _spec.loader.exec_module(_qt)
 DESKTOP_FILE = "/usr/share/applications/deskpet.desktop"
 METAINFO = "/usr/share/metainfo/io.github.deskpet.deskpet.metainfo.xml"
 ICON_SIZES = (16, 32, 48, 128, 256)
+EXTENSION = "/usr/share/gnome-shell/extensions/deskpet@deskpet.github.io"
 FILES = {"/usr/bin/deskpet", DESKTOP_FILE, METAINFO} | {
-    f"/usr/share/icons/hicolor/{s}x{s}/apps/deskpet.png" for s in ICON_SIZES}
+    f"/usr/share/icons/hicolor/{s}x{s}/apps/deskpet.png" for s in ICON_SIZES} | {
+    f"{EXTENSION}/{f}" for f in ("metadata.json", "extension.js", "teller.js")}
 
 
 def root_cmd(argv):
@@ -110,6 +113,10 @@ class DebSuite(Suite):
             out = (r.stdout + r.stderr).strip()
             print(f"# {argv[0]}: status {r.returncode}" + (f", {out}" if out else ""))
             check(r.returncode == 0, f"{' '.join(argv)}: {out}")
+        # The GNOME Shell extension, for Debian 12's GNOME 43.
+        meta = json.load(open(unpacked + EXTENSION + "/metadata.json"))
+        check(meta["uuid"] == os.path.basename(EXTENSION) and "43" in meta["shell-version"],
+              f"the extension's metadata: {meta}")
         assets = os.path.join(REPO, "assets")
         for size in ICON_SIZES:
             icon = Image.open(f"{unpacked}/usr/share/icons/hicolor/{size}x{size}/apps/deskpet.png")

@@ -264,8 +264,8 @@ class GnomeSuite(kwin_e2e.KWinSuite):
             ("a pet is dragged, and the keyboard stays with the native window", k.t_drag),
             ("a panel takes the keyboard and gives it back to the native window",
              GnomeSuite.t_panel_keyboard_gnome),
-            ("the tray icon registers with a StatusNotifierItem watcher, and its click opens "
-             "the slot list", GnomeSuite.t_tray_gnome),
+            ("the tray icon registers with a StatusNotifierItem watcher", k.t_tray),
+            ("tray: left click opens the slot list", q.t_tray_slot_list),
             ("a second start on the same folder opens the first's slot list or information "
              "panel, or saves and quits it, and ends", q.t_second_instance),
             ("with the extension: a zigzag of the pointer over a native window counts on the "
@@ -273,6 +273,8 @@ class GnomeSuite(kwin_e2e.KWinSuite):
             ("with the extension: the pets chase the pointer over a native window", k.t_chase),
             ("with the extension: the pets step aside for a full-screen window, not for a "
              "maximised one", k.t_full_screen),
+            ("with the extension: what is not well formed and places off the screen are "
+             "ignored, and calls from other programs are not believed", GnomeSuite.t_bad_messages),
             ("the extension goes away and comes back: the program carries on; started without "
              "it, the program says once how to enable it", GnomeSuite.t_without_extension),
         ]
@@ -342,24 +344,52 @@ class GnomeSuite(kwin_e2e.KWinSuite):
         finally:
             p.stop()
 
-    def t_tray_gnome(self):
-        before = open(self.desk.sni_log).read().count("register")
-        d, p = self.started_and_running([datafile.pet(1500, 900, speed=1)])
-        try:
-            self.desk.wait_for(lambda: open(self.desk.sni_log).read().count("register") > before,
-                               "the tray item to register", 5)
-            rect = twips_rect(self.probe["slotList"][0])
-            self.desk.activate_tray_item()
-            self.desk.wait_for(lambda: self.desk.panel_shown(rect), "the slot list", 5)
-        finally:
-            p.stop()
-
     def extension(self, on):
         self.desk.eval(f"Main.extensionManager.{'enable' if on else 'disable'}Extension("
                        f"{json.dumps(UUID)}); 1")
         names = lambda: self.desk.bus.list_names()  # noqa: E731
         self.desk.wait_for(lambda: ("org.deskpet.Shell" in names()) == on,
                            f"the extension's name to {'come' if on else 'go'}", 5)
+
+    def bus_name_of(self, pid):
+        dbus_daemon = self.desk.bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
+        for name in self.desk.bus.list_names():
+            if name.startswith(":") and dbus_daemon.GetConnectionUnixProcessID(
+                    name, dbus_interface="org.freedesktop.DBus") == pid:
+                return str(name)
+        raise Failure(f"the program ({pid}) is not on the session bus")
+
+    def t_bad_messages(self):
+        # The travel meter counts every thousand pixels the pointer is told to
+        # have moved: one believed place far away would count.
+        self.desk.move(300, 300)
+        pet = datafile.pet(1500, 900, speed=1, period=4)
+        d, p = self.started_and_running([pet])
+        name = self.bus_name_of(p.pid)
+
+        def tell(method, text):
+            # From inside the shell: the extension's own bus name.
+            self.desk.eval("imports.gi.Gio.DBus.session.call(%s, '/deskpet', "
+                           "'org.deskpet.Session', %s, new imports.gi.GLib.Variant('(s)', "
+                           "[%s]), null, 0, -1, null, null); 1"
+                           % (json.dumps(name), json.dumps(method), json.dumps(text)))
+            time.sleep(0.1)
+        for text in ("50000 300", "300 -40000", "x y", "1 2 3", "", "300", "9" * 40 + " 1",
+                     "300 300"):
+            tell("pointer", text)
+        for text in ("1 1", "abc 1 0 extra", "1 2 3 4"):
+            tell("active", text)
+        # Another program's word, well formed: not believed.
+        other = dbus.bus.BusConnection(self.desk.env["DBUS_SESSION_BUS_ADDRESS"])
+        session = other.get_object(name, "/deskpet")
+        session.pointer("1900 1000", dbus_interface="org.deskpet.Session")
+        session.active("7 1 0", dbus_interface="org.deskpet.Session")
+        time.sleep(1.5)
+        check(p.proc.poll() is None, "the program ended")
+        check(self.shows(pet), "the pets stepped aside for a full screen nobody told")
+        saved = self.quit_and_read(p, d)
+        check(saved[0]["mouseTravel"] == 0,
+              f"travel meter {saved[0]['mouseTravel']}: a place not told or off the screen counted")
 
     def t_without_extension(self):
         # Running with it: it goes, the pets go on; it comes back, they chase again.
