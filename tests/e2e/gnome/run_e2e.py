@@ -20,7 +20,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 import dbus
@@ -28,8 +27,8 @@ import dbus
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 import datafile  # noqa: E402
-from xdesk import (Program, check, child_centre, main, twips_rect,  # noqa: E402
-                   KEY, LIGHT_GREEN, WIDTH, HEIGHT, Failure)
+from xdesk import (Program, check, child_centre, main, save_shot, twips_rect,  # noqa: E402
+                   KEY, WIDTH, HEIGHT, Failure)
 
 from PIL import Image  # noqa: E402
 
@@ -40,7 +39,7 @@ _spec = importlib.util.spec_from_file_location("kwin_e2e",
 kwin_e2e = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(kwin_e2e)
 qt_e2e = kwin_e2e.qt_e2e
-NATIVE, X11, BARE, foreign = kwin_e2e.NATIVE, kwin_e2e.X11, kwin_e2e.BARE, kwin_e2e.foreign
+NATIVE, X11 = kwin_e2e.NATIVE, kwin_e2e.X11
 
 UUID = "deskpet@deskpet.github.io"
 # Clutter's buttons for the evdev codes the KWin suite sends.
@@ -324,6 +323,7 @@ class GnomeSuite(kwin_e2e.KWinSuite):
             self.desk.wait_for(lambda: self.desk.panel_shown(rect), "the slot list", 5)
             self.desk.wait_for(lambda: not self.desk.focused(self.desk.native),
                                "the slot list to take the keyboard", 3)
+            save_shot(self.desk.screen(), kwin_e2e.SHOTS, "gnome-wayland.png", (0, 0, 1500, 820))
             self.desk.click(*child_centre(rect, 3360, 5520, 1095, 375))  # OK
             self.desk.wait_for(lambda: not self.desk.panel_shown(rect), "the list to go", 3)
             self.desk.wait_for(lambda: self.desk.focused(self.desk.native),
@@ -352,12 +352,19 @@ class GnomeSuite(kwin_e2e.KWinSuite):
                            f"the extension's name to {'come' if on else 'go'}", 5)
 
     def bus_name_of(self, pid):
+        """The program's connection that serves /deskpet (it has others: the tray's)."""
         dbus_daemon = self.desk.bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
         for name in self.desk.bus.list_names():
-            if name.startswith(":") and dbus_daemon.GetConnectionUnixProcessID(
-                    name, dbus_interface="org.freedesktop.DBus") == pid:
+            if not name.startswith(":") or dbus_daemon.GetConnectionUnixProcessID(
+                    name, dbus_interface="org.freedesktop.DBus") != pid:
+                continue
+            try:
+                self.desk.bus.get_object(name, "/deskpet", introspect=False).Introspect(
+                    dbus_interface="org.freedesktop.DBus.Introspectable")
                 return str(name)
-        raise Failure(f"the program ({pid}) is not on the session bus")
+            except dbus.exceptions.DBusException:
+                pass
+        raise Failure(f"the program ({pid}) serves no /deskpet on the session bus")
 
     def t_bad_messages(self):
         # The travel meter counts every thousand pixels the pointer is told to
@@ -381,7 +388,7 @@ class GnomeSuite(kwin_e2e.KWinSuite):
             tell("active", text)
         # Another program's word, well formed: not believed.
         other = dbus.bus.BusConnection(self.desk.env["DBUS_SESSION_BUS_ADDRESS"])
-        session = other.get_object(name, "/deskpet")
+        session = other.get_object(name, "/deskpet", introspect=False)
         session.pointer("1900 1000", dbus_interface="org.deskpet.Session")
         session.active("7 1 0", dbus_interface="org.deskpet.Session")
         time.sleep(1.5)

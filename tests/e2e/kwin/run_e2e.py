@@ -22,7 +22,7 @@ import dbus
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 import datafile  # noqa: E402
-from xdesk import (Desktop, Program, check, child_centre, main, pet_box,  # noqa: E402
+from xdesk import (Desktop, Failure, Program, check, child_centre, main, pet_box,  # noqa: E402
                    save_shot, twips_rect, KEY, LIGHT_GREEN, WIDTH, HEIGHT)
 
 from PIL import Image  # noqa: E402

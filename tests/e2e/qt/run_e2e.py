@@ -466,7 +466,7 @@ class QtSuite(Suite):
             label = (rect[0] + 9, rect[1] + 9, rect[0] + 300, rect[1] + 25)
             dark = sum(1 for q in shot.crop(label).getdata() if max(q) < 100)
             check(dark > 50, f"no text in the top label ({dark} dark pixels)")
-            save_shot(shot, SHOTS, "welcome.png", around(rect))
+            save_shot(shot, self.shots, "welcome.png", around(rect))
             # OK (Command5) closes it.
             ok = self.button_centre("Command5", rect)
             self.desk.click(*ok)
@@ -497,7 +497,7 @@ class QtSuite(Suite):
         try:
             rect, shot = self.new_pet_panel(p)
             check(key_pixels(shot) == 0, "key colour visible")
-            save_shot(shot, SHOTS, "new-pet.png", around(rect))
+            save_shot(shot, self.shots, "new-pet.png", around(rect))
         finally:
             p.stop()
 
@@ -688,7 +688,7 @@ class QtSuite(Suite):
         shot = self.desk.wait_for(lambda: self.desk.panel_shown(rect, green=False),
                                   f"the panel {panel['name']}", 5)
         check(key_pixels(shot) == 0, "key colour visible")
-        save_shot(shot, SHOTS, shotname, around(rect))
+        save_shot(shot, self.shots, shotname, around(rect))
 
     def t_tray_slot_list(self):
         d, p = self.started_and_running([datafile.pet(900, 500, speed=1)])
@@ -845,12 +845,12 @@ class QtSuite(Suite):
             box = self.shown_near(pet)
             middle = ((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
             w = p.window()
-            if SHOTS:  # the menu, for the README
+            if self.shots:  # the menu, for the README
                 self.menu_choose(p, ["Up", "Up", "Up", "Up"])
                 time.sleep(0.3)
                 for m, g in p.small_windows():
                     if g["h"] > 60:
-                        save_shot(self.desk.window_shot(m), SHOTS, "tray-menu.png")
+                        save_shot(self.desk.window_shot(m), self.shots, "tray-menu.png")
                 self.desk.xdo("key", "Escape")
                 time.sleep(0.3)
             self.menu_choose(p, ["Up", "Up", "Up", "Up", "Return"])  # ペットを隠す
@@ -1023,7 +1023,7 @@ class QtSuite(Suite):
             rect = ((x0 + dx) * scale, (y0 + dy) * scale, (x1 + dx) * scale, (y1 + dy) * scale)
             shot = desk.wait_for(lambda: desk.panel_shown(rect, green=False), "the slot list", 5)
             if scale == 2:  # the slot list and the pet beside it, for the README
-                save_shot(shot, SHOTS, "hidpi-2x.png",
+                save_shot(shot, self.shots, "hidpi-2x.png",
                           (rect[0] - 40, rect[1] - 40, drop[0] + 120, rect[3] + 40))
             area = shot.crop(around(rect, 20))
             cols = [i % area.width for i, q in enumerate(area.getdata()) if q == LIGHT_GREEN]
