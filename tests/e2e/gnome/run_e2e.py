@@ -411,12 +411,7 @@ class GnomeSuite(kwin_e2e.KWinSuite):
             time.sleep(1)
             check(p.proc.poll() is None, "the program ended when the extension went")
             self.extension(True)
-            self.desk.move(800, 500)
-            time.sleep(0.2)
-            self.desk.move(820, 520)
-            time.sleep(3)
-            box = self.shown_near(dict(pet, posX=pet["posX"] + 300), margin=320)
-            check(box[0] > pet["posX"] + 60, f"the pet did not come back to chasing: {box}")
+            self.check_chases(pet)
         finally:
             p.stop()
         # Started without it: told once, in a box of its own (with a tray, the

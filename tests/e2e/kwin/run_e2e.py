@@ -543,17 +543,22 @@ class KWinSuite(qt_e2e.QtSuite):
               f"travel meter {saved[0]['mouseTravel']}, the pointer went {bumps} thousand pixels")
 
     def t_chase(self):
-        # A chasing pet walks towards the pointer, which rests on the native probe.
         pet = datafile.pet(200, 500, speed=10, chase=1)
         self.desk.move(800, 500)
         d, p = self.started_and_running([pet])
         try:
-            self.desk.move(820, 520)
-            time.sleep(3)
-            box = self.shown_near(dict(pet, posX=pet["posX"] + 300), margin=320)
-            check(box[0] > pet["posX"] + 60, f"the pet did not come: it shows at {box}")
+            self.check_chases(pet)
         finally:
             p.stop()
+
+    def check_chases(self, pet):
+        """A chasing pet walks towards the pointer, which rests on the native probe."""
+        self.desk.move(800, 500)
+        time.sleep(0.2)
+        self.desk.move(820, 520)
+        time.sleep(3)
+        box = self.shown_near(dict(pet, posX=pet["posX"] + 300), margin=320)
+        check(box[0] > pet["posX"] + 60, f"the pet did not come: it shows at {box}")
 
     def t_full_screen(self):
         pet = datafile.pet(400, 400, speed=1)
