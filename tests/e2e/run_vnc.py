@@ -34,29 +34,10 @@ from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import datafile  # noqa: E402
-from xdesk import LIGHT_GREEN, TWIPS, child_centre, colour_fraction  # noqa: E402
+from xdesk import (HEIGHT, LIGHT_GREEN, TWIPS, WIDTH, Failure, check, child_centre,  # noqa: E402
+                   colour_fraction, wait_for)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-WIDTH, HEIGHT = 1920, 1080
-
-
-class Failure(Exception):
-    pass
-
-
-def check(cond, message):
-    if not cond:
-        raise Failure(message)
-
-
-def wait_for(cond, what, timeout, step=0.2):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = cond()
-        if value:
-            return value
-        time.sleep(step)
-    raise Failure(f"timed out after {timeout:.0f} s waiting for {what}")
 
 
 # ---------------------------------------------------------------- VNC

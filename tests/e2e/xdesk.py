@@ -38,6 +38,17 @@ def check(cond, message):
         raise Failure(message)
 
 
+def wait_for(cond, what, timeout=10.0, step=0.1):
+    """cond()'s first true value, asked every `step` seconds for `timeout` seconds."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        v = cond()
+        if v:
+            return v
+        time.sleep(step)
+    raise Failure(f"timed out after {timeout:.0f} s waiting for {what}")
+
+
 # ---------------------------------------------------------------- pixels
 
 def read_xwd(data):
@@ -249,13 +260,7 @@ class Desktop:
         return subprocess.run(argv, env=self.env, capture_output=True, text=True).stdout
 
     def wait_for(self, cond, what, timeout=10.0, step=0.1):
-        end = time.time() + timeout
-        while time.time() < end:
-            v = cond()
-            if v:
-                return v
-            time.sleep(step)
-        raise Failure(f"timed out waiting for {what}")
+        return wait_for(cond, what, timeout, step)
 
     # ---- the tray host
     def start_tray(self):

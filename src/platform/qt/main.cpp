@@ -322,10 +322,21 @@ int main(int argc, char** argv) {
   });
 
   // The user's choices beside the pets; a damaged file is the defaults.
-  pet::Settings settings = pet::parseSettings(
-      (folderError ? std::nullopt
-                   : pet::posix::readFile(".", pet::kSettingsFile, pet::kSettingsLimit))
-          .value_or(""));
+  auto readSettings = [&] {
+    return pet::parseSettings(
+        (folderError ? std::nullopt
+                     : pet::posix::readFile(".", pet::kSettingsFile, pet::kSettingsLimit))
+            .value_or(""));
+  };
+  // A change is written over what the file holds now: the other choices
+  // stay, whichever program (this one or the Windows one on a shared
+  // folder) made them.
+  auto changeSettings = [&](auto change) {
+    pet::Settings s = readSettings();
+    change(s);
+    return platform.writeFileAtomic(pet::kSettingsFile, pet::settingsText(s));
+  };
+  const pet::Settings settings = readSettings();
   platform.setEveryMonitor(settings.everyMonitor);
   form.Form_Load();
 
@@ -390,8 +401,7 @@ int main(int argc, char** argv) {
     ticker.wake();
     platform.setEveryMonitor(on);
     form.screenChanged();
-    settings.everyMonitor = on;
-    if (!platform.writeFileAtomic(pet::kSettingsFile, pet::settingsText(settings)))
+    if (!changeSettings([on](pet::Settings& s) { s.everyMonitor = on; }))
       platform.reportProblem("設定を保存できませんでした。");
   });
   QAction* atLogin = menu.addAction(QStringLiteral("ログイン時に起動"));
@@ -514,8 +524,7 @@ int main(int argc, char** argv) {
         "ウィンドウの上でもポインタを追いかけ、全画面のプログラムをよけます（「拡張機能」アプリか"
         "「gnome-extensions enable deskpet@deskpet.github.io」で。入れたばかりなら、ログインし"
         "直してから）。");
-    settings.shellExtensionTold = true;
-    platform.writeFileAtomic(pet::kSettingsFile, pet::settingsText(settings));
+    changeSettings([](pet::Settings& s) { s.shellExtensionTold = true; });
   });
 
   tickWork = [&] {

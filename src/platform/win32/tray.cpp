@@ -184,7 +184,12 @@ void Tray::onIcon(UINT mouse) {
       const bool on = !platform_.everyMonitor();
       platform_.setEveryMonitor(on);
       form_.screenChanged();
-      if (!platform_.writeFileAtomic(pet::kSettingsFile, pet::settingsText({on})))
+      // Over what the file holds now: the other choices stay, whichever
+      // program (this one or the Linux one on a shared folder) made them.
+      pet::Settings s =
+          pet::parseSettings(readFile(pet::kSettingsFile, pet::kSettingsLimit).value_or(""));
+      s.everyMonitor = on;
+      if (!platform_.writeFileAtomic(pet::kSettingsFile, pet::settingsText(s)))
         notice("設定を保存できませんでした。");
     }
     if (cmd == kAtLogin && !autostart_.setEnabled(!autostart_.enabled()))

@@ -932,8 +932,14 @@ class QtSuite(Suite):
             desk.close()
 
     def t_tray_every_monitor(self):
-        d, p = self.started_and_running([datafile.pet(900, 500, speed=1)])
+        # A choice the program has no item for, written before (by the GNOME
+        # session's start, say), stays when this one changes.
+        d = self.workdir([datafile.pet(900, 500, speed=1)])
         path = os.path.join(d, "deskpet-settings.ini")
+        with open(path, "w") as f:
+            f.write("shell-extension-told=1\n")
+        p = self.start(d)
+        time.sleep(SPLASH_SECONDS)
 
         def setting():
             return open(path).read() if os.path.exists(path) else ""
@@ -942,6 +948,7 @@ class QtSuite(Suite):
             self.desk.wait_for(lambda: "every-monitor=1" in setting(), "the choice kept", 3)
             self.menu_choose(p, ["Up", "Up", "Up", "Return"])
             self.desk.wait_for(lambda: "every-monitor=0" in setting(), "the choice undone", 3)
+            check("shell-extension-told=1" in setting(), f"another choice lost: {setting()!r}")
             check(p.proc.poll() is None, "the program ended")
         finally:
             p.stop()

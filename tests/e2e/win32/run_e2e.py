@@ -636,6 +636,10 @@ class WineSuite(PackageChecks, Suite):
         try:
             d = self.workdir([datafile.pet(900, 300, speed=1)])
             settings = os.path.join(d, "deskpet-settings.ini")
+            # A choice the Windows program has no item for (the Linux one's,
+            # on a shared folder) stays when this one changes.
+            with open(settings, "w") as f:
+                f.write("shell-extension-told=1\n")
             for want in ("1", "0"):
                 p = self.program(d)
                 try:
@@ -649,6 +653,8 @@ class WineSuite(PackageChecks, Suite):
                     self.desk.wait_for(lambda: os.path.exists(settings) and
                                        f"every-monitor={want}" in open(settings).read(),
                                        f"every-monitor={want} in the settings file", 5)
+                    check("shell-extension-told=1" in open(settings).read(),
+                          f"another choice lost: {open(settings).read()!r}")
                     # Wine 8 shows one monitor here (it does not read RandR
                     # monitors): the play area stays the screen.
                     check(p.window() is not None, "no overlay of the screen's size")
