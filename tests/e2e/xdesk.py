@@ -38,6 +38,16 @@ def check(cond, message):
         raise Failure(message)
 
 
+def x11_socket_dir():
+    """XWayland's socket folder, which mutter refuses unless everyone may
+    write to it (os.makedirs's mode is cut by the umask)."""
+    path = "/tmp/.X11-unix"
+    os.makedirs(path, exist_ok=True)
+    st = os.stat(path)
+    if st.st_mode & 0o1777 != 0o1777 and st.st_uid == os.getuid():
+        os.chmod(path, 0o1777)
+
+
 def wait_for(cond, what, timeout=10.0, step=0.1):
     """cond()'s first true value, asked every `step` seconds for `timeout` seconds."""
     end = time.monotonic() + timeout

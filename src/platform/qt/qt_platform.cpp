@@ -174,6 +174,27 @@ QtPlatform::QtPlatform()
   if (wayland_) startWayland();
   if (xwayland_ && inGnome()) startGnome();
   if (xwayland_) keyboard_ = std::make_unique<KeyboardWindow>(window_);
+  // Mutter (GNOME 43 at least) resets an XWayland window's input region to
+  // the whole window at each frame XWayland sends for it, and puts the X
+  // shape back only if a change of shape reached it in time: otherwise the
+  // overlay catches every click until its next frame. So a changed shape goes
+  // with every repaint, and, as XWayland holds a frame back while mutter has
+  // not shown the one before (two repaints close together), a few one-pixel
+  // repaints with a changed shape follow the last repaint.
+  if (xwayland_) {
+    settle_.setSingleShot(true);
+    QObject::connect(&settle_, &QTimer::timeout, [this] {
+      settling_ = true;
+      window_->update(0, 0, 1, 1);
+    });
+    window_->setBeforeRepaint([this] {
+      if (!shapeFresh_) applyShape(true);
+      shapeFresh_ = false;
+      settles_ = settling_ ? settles_ + 1 : 0;
+      settling_ = false;
+      if (settles_ < std::size(kSettleMs)) settle_.start(kSettleMs[settles_]);
+    });
+  }
 }
 
 void QtPlatform::startWayland() {
@@ -703,32 +724,47 @@ std::vector<BandRect> QtPlatform::scaled(const std::vector<BandRect>& rects) con
   return out;
 }
 
-void QtPlatform::applyShape() {
+void QtPlatform::applyShape(bool again) {
   if (!window_->testAttribute(Qt::WA_WState_Created)) return;
   if (hiddenFor_ && (noPets_.width() != mask_.width() || noPets_.height() != mask_.height()))
     noPets_.reset(mask_.width(), mask_.height());
   std::vector<BandRect> rects = (hiddenFor_ ? noPets_ : mask_).bands(visiblePanels());
-  if (shapeSent_ && rects == sentShape_) return;
+  if (shapeSent_ && rects == sentShape_ && !again) return;
   const ShapeKind kind = window_->translucent() ? ShapeKind::Input : ShapeKind::Bounding;
+  // Sent again, the same shape counts as no change: every other time it goes
+  // with its last pixel (a pet's or a panel's corner) left out of it, or, when
+  // it is empty (the pets hidden), as the window's first pixel alone (mutter
+  // clips a shape to the window: a pixel off it would be no change).
+  const bool punch = again && !holed_ && !wayland_ && kind == ShapeKind::Input;
   if (wayland_) {
     // The input region is in the window's own pixels, which are the core's.
     counters_.shapeRects += long(rects.size());
     WaylandOverlay::setInputRegion(window_, rects);
-  } else if (choice_ == OverlayChoice::ShapeDiff && shapeSent_ && kind == ShapeKind::Bounding) {
+  } else if (choice_ == OverlayChoice::ShapeDiff && shapeSent_ && kind == ShapeKind::Bounding &&
+             !again && !holed_) {
     BandDiff diff = diffBands(sentShape_, rects);
     counters_.shapeRects += long(diff.added.size() + diff.removed.size());
     if (scale_ != 1) diff = {scaled(diff.added), scaled(diff.removed)};
     changeShape(window_, diff);
   } else {
     counters_.shapeRects += long(rects.size());
-    if (scale_ == 1)
-      setShape(window_, rects, kind);
-    else
-      setShape(window_, scaled(rects), kind);
+    const std::vector<BandRect> device = scale_ == 1 ? std::vector<BandRect>() : scaled(rects);
+    const std::vector<BandRect>& sent = scale_ == 1 ? rects : device;
+    if (punch && sent.empty()) {
+      setShape(window_, {BandRect{0, 0, 1, 1}}, kind);
+    } else {
+      setShape(window_, sent, kind);
+      if (punch) {
+        const BandRect& last = sent.back();
+        subtractFromShape(window_, {last.x + last.w - 1, last.y + last.h - 1, 1, 1}, kind);
+      }
+    }
   }
+  holed_ = punch;
   ++counters_.shapes;
   sentShape_ = std::move(rects);
   shapeSent_ = true;
+  shapeFresh_ = true;
 }
 
 void QtPlatform::hideFor(unsigned reason, bool on) {

@@ -156,8 +156,8 @@ class QtPlatform : public Platform {
   QWidget* widget(ControlId id) const { return widgets_[size_t(id)]; }
   QWidget* container(ControlId parent) const;
   // Rebuilds the window shape from the pixels and the visible panels and
-  // sends it when it differs from the last one sent.
-  void applyShape();
+  // sends it when it differs from the last one sent, or `again` anyway.
+  void applyShape(bool again = false);
   // Core pixels to device pixels.
   std::vector<BandRect> scaled(const std::vector<BandRect>& rects) const;
   std::vector<Rect> visiblePanels() const;
@@ -194,6 +194,16 @@ class QtPlatform : public Platform {
   ShapeMask mask_;
   std::vector<BandRect> sentShape_;
   bool shapeSent_ = false;
+  // A shape went to the X server since the last repaint.
+  bool shapeFresh_ = false;
+  // The shape was sent off by one pixel, to differ (see applyShape).
+  bool holed_ = false;
+  // Under XWayland, the overlay is repainted again at these delays after
+  // the last repaint (see the constructor).
+  static constexpr int kSettleMs[] = {100, 400, 1500};
+  QTimer settle_;
+  size_t settles_ = 0;
+  bool settling_ = false;
   bool acceptsFocus_ = false;
   // The window that had the keyboard when a panel took it, to give it back
   // once no panel has shown for a moment (one panel often follows another a

@@ -72,6 +72,13 @@ void OverlayWindow::setPicture(const Image* image) {
   wrapped_ = image ? wrap(*image) : QImage();
 }
 
+bool OverlayWindow::event(QEvent* e) {
+  // Every repaint, a child's update() or a repaint() alike, reaches the
+  // window as one update request before it is painted and sent.
+  if (e->type() == QEvent::UpdateRequest && beforeRepaint_) beforeRepaint_();
+  return QWidget::event(e);
+}
+
 void OverlayWindow::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   p.setCompositionMode(QPainter::CompositionMode_Source);

@@ -29,6 +29,8 @@ class OverlayWindow : public QWidget {
   // A close from the window manager (Alt+F4, a taskbar's menu) asks this
   // instead of hiding the window and leaving the program running unseen.
   void setCloseHandler(std::function<void()> h) { close_ = std::move(h); }
+  // Called before each repaint of the window, its panels' included.
+  void setBeforeRepaint(std::function<void()> h) { beforeRepaint_ = std::move(h); }
   // The image to paint from; painting reads it, never copies it whole.
   void setPicture(const Image* image);
   // The colour a translucent window paints as fully transparent.
@@ -48,6 +50,7 @@ class OverlayWindow : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  bool event(QEvent* e) override;
 
  private:
   void send(MouseKind kind, QMouseEvent* e, int button);
@@ -56,6 +59,7 @@ class OverlayWindow : public QWidget {
   QImage wrapped_;
   MouseHandler mouse_;
   std::function<void()> close_;
+  std::function<void()> beforeRepaint_;
   bool translucent_;
   bool pictureHidden_ = false;
   uint32_t key_ = 0;

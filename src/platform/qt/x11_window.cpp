@@ -180,6 +180,13 @@ void changeShape(QWidget* window, const BandDiff& diff) {
     sendShape(c, window, XCB_SHAPE_SO_SUBTRACT, XCB_SHAPE_SK_BOUNDING, diff.removed);
 }
 
+void subtractFromShape(QWidget* window, const BandRect& rect, ShapeKind kind) {
+  xcb_connection_t* c = connection();
+  if (!c) return;
+  sendShape(c, window, XCB_SHAPE_SO_SUBTRACT,
+            kind == ShapeKind::Input ? XCB_SHAPE_SK_INPUT : XCB_SHAPE_SK_BOUNDING, {rect});
+}
+
 CompositorWatch::~CompositorWatch() {
   xcb_connection_t* c = connection();
   if (pending_ && c) xcb_discard_reply(c, cookie_);

@@ -58,6 +58,8 @@ void setShape(QWidget* window, const std::vector<BandRect>& rects,
 // Changes the window's bounding shape by uniting `diff.added` with it and
 // taking `diff.removed` away, instead of sending the whole shape again.
 void changeShape(QWidget* window, const BandDiff& diff);
+// Takes one rectangle out of the window's shape of `kind`.
+void subtractFromShape(QWidget* window, const BandRect& rect, ShapeKind kind);
 
 // Whether a compositing manager runs: the _NET_WM_CM_S<screen> selection has
 // an owner. `poll` answers from the question sent at the previous poll and

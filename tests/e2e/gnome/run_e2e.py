@@ -28,7 +28,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 import datafile  # noqa: E402
 from xdesk import (Program, check, child_centre, main, save_shot, twips_rect,  # noqa: E402
-                   KEY, WIDTH, HEIGHT, Failure)
+                   x11_socket_dir, KEY, WIDTH, HEIGHT, Failure)
 
 from PIL import Image  # noqa: E402
 
@@ -74,6 +74,10 @@ class GnomeDesktop(kwin_e2e.KWinDesktop):
     standing in for Ubuntu's AppIndicator extension."""
     drop_env = kwin_e2e.KWinDesktop.drop_env + ("GSETTINGS", "GNOME")
     origin = (0, 0)  # the overlay's corner on the screen, once known
+    # Mutter 43 may give a click to the overlay for about 0.1 s after the
+    # overlay changes (see the guide): the pointer rests a moment first, as a
+    # hand does.
+    click_rest = 0.15
 
     def __init__(self, tmp, build):
         self.build = build
@@ -95,7 +99,7 @@ class GnomeDesktop(kwin_e2e.KWinDesktop):
             self.wait_for(lambda: os.path.exists(path), f"the {name}")
             self.env[var] = f"unix:path={path}"
         install_extension(self.build, self.tmp, self.env)
-        os.makedirs("/tmp/.X11-unix", mode=0o1777, exist_ok=True)
+        x11_socket_dir()
         self.shell_log = os.path.join(self.tmp, "gnome-shell.log")
         self.shell = self.start(
             ["gnome-shell", "--wayland", "--headless", "--unsafe-mode", "--virtual-monitor",
@@ -116,9 +120,18 @@ class GnomeDesktop(kwin_e2e.KWinDesktop):
             self.env["XAUTHORITY"] = os.path.join(runtime, auth[0])
         # The seat has a keyboard (and windows keyboard focus) only once one is made.
         # No banners over the screenshots (the shell's own "Screen Lock disabled").
-        self.eval(DEVICES + "Main.overview.hide(); Main.messageTray.bannerBlocked = true; 1")
-        area = self.eval("const a = Main.layoutManager.getWorkAreaForMonitor(0); [a.x, a.y]")
-        self.origin = tuple(area)
+        self.eval(DEVICES + "Main.messageTray.bannerBlocked = true; 1")
+        # The shell opens its overview as its start ends, which may be after
+        # Eval answers; hidden before that, it comes back.
+        self.wait_for(lambda: self.eval("Main.layoutManager._startingUp") is False,
+                      "GNOME Shell's start to end", 30, 0.2)
+        self.wait_for(lambda: self.eval("Main.overview.hide(); Main.overview.visible") is False,
+                      "the overview to go", 10, 0.2)
+        # The work area is under the top bar once the shell has laid it out.
+        self.origin = tuple(self.wait_for(
+            lambda: (lambda a: a if a[1] > 0 else None)(self.eval(
+                "const a = Main.layoutManager.getWorkAreaForMonitor(0); [a.x, a.y]")),
+            "GNOME's top bar", 15, 0.2))
         # The probes' title bars and shadows (drawn by the probes themselves)
         # change as they take and lose the keyboard.
         ox, oy = self.origin
@@ -263,6 +276,9 @@ class GnomeSuite(kwin_e2e.KWinSuite):
             ("a pet is dragged, and the keyboard stays with the native window", k.t_drag),
             ("a panel takes the keyboard and gives it back to the native window",
              GnomeSuite.t_panel_keyboard_gnome),
+            ("while a panel shows, mutter would give a click beside it to the native window "
+             "or the X one beneath",
+             GnomeSuite.t_click_beside_panel),
             ("the tray icon registers with a StatusNotifierItem watcher", k.t_tray),
             ("tray: left click opens the slot list", q.t_tray_slot_list),
             ("a second start on the same folder opens the first's slot list or information "
@@ -302,12 +318,6 @@ class GnomeSuite(kwin_e2e.KWinSuite):
         finally:
             p.stop()
 
-    def open_slot_list(self, p):
-        """With no tray: a double-click on a pet."""
-        pet = self.pet_of(p)
-        box = self.shown_near(pet)
-        self.desk.double_click((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
-
     def t_panel_keyboard_gnome(self):
         self.desk.activate("probe-native")
         self.desk.wait_for(lambda: self.desk.focused(self.desk.native), "the probe's focus", 3)
@@ -343,6 +353,53 @@ class GnomeSuite(kwin_e2e.KWinSuite):
                                "the keyboard back in the native window at the end", 3)
         finally:
             p.stop()
+
+    def t_click_beside_panel(self):
+        # Mutter makes an XWayland window take clicks everywhere after some of
+        # its repaints (the slot list repaints its pet's picture at every step
+        # of the pet) until its shape changes and it is repainted again.
+        # Mutter's own pick says where a click goes; it is asked over a few
+        # steps of the pet. A moment of the wrong answer is allowed (the
+        # program repaints again soon after), a lasting one is not.
+        pet = datafile.pet(1300, 900, speed=1)
+        d, p = self.started_and_running([pet])
+        try:
+            rect = twips_rect(self.probe["slotList"][0])
+            for attempt in range(2):  # a step of the pet may take it from under the pointer
+                box = self.shown_near(pet)
+                self.desk.double_click((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
+                try:
+                    self.desk.wait_for(lambda: self.desk.panel_shown(rect), "the slot list", 3)
+                    break
+                except Failure:
+                    if attempt:
+                        raise
+            points = [(x + w // 2, y + h // 2) for x, y, w, h in (NATIVE, X11)]
+            self.desk.wait_for(lambda: self.picked(points) == ["probe-native", "probe-x11"],
+                               "mutter to pick the probes beside the slot list", 5)
+            start = time.monotonic()
+            wrong_since, wrong_for = None, 0.0
+            while time.monotonic() < start + 4:
+                now = time.monotonic()
+                picked = self.picked(points)
+                if picked == ["probe-native", "probe-x11"]:
+                    wrong_since = None
+                    continue
+                wrong_since = wrong_since or now
+                wrong_for = max(wrong_for, now - wrong_since)
+                check(wrong_for < 0.3, f"beside the slot list mutter picks {picked} for "
+                      f"{wrong_for:.2f} s")
+            check(self.desk.panel_shown(rect), "the slot list went")
+        finally:
+            p.stop()
+
+    def picked(self, points):
+        """The windows mutter would give a click at each point of the screen."""
+        return self.desk.eval(
+            "const Clutter = imports.gi.Clutter; %s.map(([x, y]) => {"
+            " let a = global.stage.get_actor_at_pos(Clutter.PickMode.REACTIVE, x, y);"
+            " while (a && !a.meta_window) a = a.get_parent();"
+            " return a ? a.meta_window.get_title() : null; })" % json.dumps(points))
 
     def extension(self, on):
         self.desk.eval(f"Main.extensionManager.{'enable' if on else 'disable'}Extension("

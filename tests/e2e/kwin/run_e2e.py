@@ -23,7 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 import datafile  # noqa: E402
 from xdesk import (Desktop, Failure, Program, check, child_centre, main, pet_box,  # noqa: E402
-                   save_shot, twips_rect, KEY, LIGHT_GREEN, WIDTH, HEIGHT)
+                   save_shot, twips_rect, x11_socket_dir, KEY, LIGHT_GREEN, WIDTH, HEIGHT)
 
 from PIL import Image  # noqa: E402
 
@@ -66,6 +66,8 @@ class KWinDesktop(Desktop):
     tray (started before the program: Qt looks for one only at start)."""
     drop_env = Desktop.drop_env + ("QT_", "KDE_", "KWIN_")
     scale = 1
+    # How long the pointer rests on a spot before it clicks.
+    click_rest = 0.03
     screen = (WIDTH, HEIGHT)  # device pixels
     # The probes' title bars change as they take and lose the keyboard.
     ignored = tuple((x, y - 40, x + w, y + 40) for x, y, w, h in (NATIVE, X11))
@@ -89,7 +91,7 @@ class KWinDesktop(Desktop):
         self.start(["dbus-daemon", "--session", "--nofork", f"--address=unix:path={bus}"])
         self.wait_for(lambda: os.path.exists(bus), "the session bus")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={bus}"
-        os.makedirs("/tmp/.X11-unix", mode=0o1777, exist_ok=True)
+        x11_socket_dir()
         # The packaged KWin has a file capability, refused in a container; a
         # copy has none.
         kwin = os.path.join(self.tmp, "kwin_wayland")
@@ -233,9 +235,9 @@ class KWinDesktop(Desktop):
     def release(self, button=1):
         self.send(f"up {BUTTONS[button]}")
 
-    def click(self, x, y, button=1):
+    def click(self, x, y, button=1, rest=None):
         self.move(x, y)
-        time.sleep(0.03)
+        time.sleep(self.click_rest if rest is None else rest)
         self.press(button)
         time.sleep(0.03)
         self.release(button)
@@ -243,7 +245,7 @@ class KWinDesktop(Desktop):
     def double_click(self, x, y):
         self.click(x, y)
         time.sleep(0.08)
-        self.click(x, y)
+        self.click(x, y, rest=0.03)
 
     def key(self, code):
         self.send(f"keydown {code}")
