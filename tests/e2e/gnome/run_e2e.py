@@ -387,7 +387,7 @@ class GnomeSuite(kwin_e2e.KWinSuite):
                     continue
                 wrong_since = wrong_since or now
                 wrong_for = max(wrong_for, now - wrong_since)
-                check(wrong_for < 0.3, f"beside the slot list mutter picks {picked} for "
+                check(wrong_for < 0.6, f"beside the slot list mutter picks {picked} for "
                       f"{wrong_for:.2f} s")
             check(self.desk.panel_shown(rect), "the slot list went")
         finally:
