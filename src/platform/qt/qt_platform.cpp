@@ -728,7 +728,10 @@ void QtPlatform::applyShape(bool again) {
   if (!window_->testAttribute(Qt::WA_WState_Created)) return;
   if (hiddenFor_ && (noPets_.width() != mask_.width() || noPets_.height() != mask_.height()))
     noPets_.reset(mask_.width(), mask_.height());
-  std::vector<BandRect> rects = (hiddenFor_ ? noPets_ : mask_).bands(visiblePanels());
+  // Again is the shape the server has: every change of the pets or panels
+  // sends its own, and a repaint should not rebuild it from the whole mask.
+  std::vector<BandRect> rects =
+      again && shapeSent_ ? sentShape_ : (hiddenFor_ ? noPets_ : mask_).bands(visiblePanels());
   if (shapeSent_ && rects == sentShape_ && !again) return;
   const ShapeKind kind = window_->translucent() ? ShapeKind::Input : ShapeKind::Bounding;
   // Sent again, the same shape counts as no change: every other time it goes

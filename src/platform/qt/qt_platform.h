@@ -156,7 +156,8 @@ class QtPlatform : public Platform {
   QWidget* widget(ControlId id) const { return widgets_[size_t(id)]; }
   QWidget* container(ControlId parent) const;
   // Rebuilds the window shape from the pixels and the visible panels and
-  // sends it when it differs from the last one sent, or `again` anyway.
+  // sends it when it differs from the last one sent; `again` sends the last
+  // one sent once more.
   void applyShape(bool again = false);
   // Core pixels to device pixels.
   std::vector<BandRect> scaled(const std::vector<BandRect>& rects) const;
