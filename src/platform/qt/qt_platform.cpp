@@ -180,7 +180,10 @@ QtPlatform::QtPlatform()
   // overlay catches every click until its next frame. So a changed shape goes
   // with every repaint, and, as XWayland holds a frame back while mutter has
   // not shown the one before (two repaints close together), a few one-pixel
-  // repaints with a changed shape follow the last repaint.
+  // repaints with a changed shape follow the last repaint. Not while the pets
+  // are hidden: each frame is another chance for mutter to lose a click on
+  // the full-screen window (measured: lost in about one run in four with
+  // them, none in six without).
   if (xwayland_) {
     settle_.setSingleShot(true);
     QObject::connect(&settle_, &QTimer::timeout, [this] {
@@ -192,7 +195,7 @@ QtPlatform::QtPlatform()
       shapeFresh_ = false;
       settles_ = settling_ ? settles_ + 1 : 0;
       settling_ = false;
-      if (settles_ < std::size(kSettleMs)) settle_.start(kSettleMs[settles_]);
+      if (settles_ < std::size(kSettleMs) && !hiddenFor_) settle_.start(kSettleMs[settles_]);
     });
   }
 }
