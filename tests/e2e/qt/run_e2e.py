@@ -1004,13 +1004,20 @@ class QtSuite(Suite):
             else:
                 check(False, "no click beside the pet reached the window beneath")
             # Dragged, the pet lands where the cursor let go, in core pixels;
-            # grabbed where it shows now (it may have stepped since).
-            b = desk.changes(desk.screenshot()).crop(near).getbbox()
-            check(b is not None, "the pet went away")
-            x0, y0, w, h = near[0] + b[0], near[1] + b[1], b[2] - b[0], b[3] - b[1]
-            grab = (x0 + w // 2, y0 + h // 2)
+            # grabbed where it shows now. A whole screenshot at this size can
+            # take a second or two, in which the pet may step from under the
+            # grab: the window beneath then has the press, and it is tried again.
             drop = (2400, 1500)
-            desk.drag(*grab, *drop)
+            for attempt in range(3):
+                b = desk.changes(desk.screenshot()).crop(near).getbbox()
+                check(b is not None, "the pet went away")
+                x0, y0, w, h = near[0] + b[0], near[1] + b[1], b[2] - b[0], b[3] - b[1]
+                before = desk.xev_presses()
+                desk.drag(x0 + w // 2, y0 + h // 2, *drop)
+                if desk.xev_presses() == before:
+                    break
+            else:
+                check(False, "each grab of the pet reached the window beneath")
             time.sleep(0.3)
             # A double-click on the pet opens the slot list (no tray here),
             # twice as large as the layout says.
@@ -1028,7 +1035,13 @@ class QtSuite(Suite):
             dx, dy = (3840 // scale - 1920) // 2, (2160 // scale - 1080) // 2
             x0, y0, x1, y1 = twips_rect(self.probe["slotList"][0])
             rect = ((x0 + dx) * scale, (y0 + dy) * scale, (x1 + dx) * scale, (y1 + dy) * scale)
-            shot = desk.wait_for(lambda: desk.panel_shown(rect, green=False), "the slot list", 5)
+            # The first row's lines, once printed (the slot list may show a
+            # moment before its rows are filled).
+            box = (rect[0] + 70 * scale, rect[1] + 45 * scale,
+                   rect[0] + 270 * scale, rect[1] + 95 * scale)
+            shot = desk.wait_for(
+                lambda: (s := desk.panel_shown(rect, green=False)) and
+                len(set(s.crop(box).getdata())) > 1 and s, "the slot list and its first row", 5)
             if scale == 2:  # the slot list and the pet beside it, for the README
                 save_shot(shot, self.shots, "hidpi-2x.png",
                           (rect[0] - 40, rect[1] - 40, drop[0] + 120, rect[3] + 40))
@@ -1043,8 +1056,7 @@ class QtSuite(Suite):
             if scale > 1:
                 # The first row's lines are printed at the screen's resolution:
                 # finer than squares of doubled pixels.
-                lines = shot.crop((rect[0] + 70 * scale, rect[1] + 45 * scale,
-                                   rect[0] + 270 * scale, rect[1] + 95 * scale))
+                lines = shot.crop(box)
                 px = lines.load()
                 fine = sum(1 for y in range(0, lines.height - 1, scale)
                            for x in range(0, lines.width - 1, scale)
