@@ -23,7 +23,7 @@ from PIL import Image
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import datafile  # noqa: E402
-from xdesk import (SPLASH_SECONDS, WIDTH, Program, Suite, check, count_white, inode, main,
+from xdesk import (SPLASH_SECONDS, WIDTH, Program, Suite, check, count_white, written, main,
                    pet_box)  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(HERE))
@@ -144,7 +144,7 @@ class DebSuite(Suite):
         path = os.path.join(self.data_dir, datafile.DATA)
         with open(path, "wb") as f:
             f.write(datafile.format_data([pet]))
-        before = inode(path)
+        before = written(path)
         elsewhere = self.workdir()
         p = self.start(elsewhere)
         try:
@@ -168,7 +168,7 @@ class DebSuite(Suite):
             check(rc == 0, f"after SIGTERM the program ended with {rc}: {p.output()}")
         finally:
             p.stop()
-        check(inode(path) != before, "the data folder's file was not saved")
+        check(written(path) != before, "the data folder's file was not saved")
         saved = datafile.parse_data(open(path, "rb").read())
         check(len(saved) == 1, f"saved pets {saved}")
         check(datafile.DATA not in os.listdir(elsewhere), "a data file in the starting folder")

@@ -162,8 +162,12 @@ def evolving_pets():
     return pets
 
 
-def inode(path):
-    return os.stat(path).st_ino
+def written(path):
+    """Which write of the file `path` holds. Not the inode alone: ext4 hands a
+    freed inode number to the next new file, so after two saves (the minute's
+    and the quit's) the file can have the number it started with."""
+    st = os.stat(path)
+    return st.st_ino, st.st_mtime_ns
 
 
 # ---------------------------------------------------------------- the desktop
@@ -590,12 +594,12 @@ class Suite:
     def quit_and_read(self, p, d, ask, how):
         """Asks the program to quit with `ask()` (named `how`); the pets it saved."""
         path = os.path.join(d, datafile.DATA)
-        before = inode(path) if os.path.exists(path) else None
+        before = written(path) if os.path.exists(path) else None
         ask()
         rc = p.wait_exit()
         check(rc == 0, f"after {how} the program ended with {rc}")
         check(os.path.exists(path), "no data file after the quit request")
-        check(inode(path) != before, "the data file was not replaced on the quit request")
+        check(written(path) != before, "the data file was not replaced on the quit request")
         check(not os.path.exists(path + ".tmp"), "a temporary file was left behind")
         return datafile.parse_data(open(path, "rb").read())
 

@@ -23,7 +23,7 @@ from xdesk import (Desktop, DummyXorgDesktop, Failure, Program, Suite, around,  
                    evolving_pets,
                    check,
                    child_centre, clear_of_minute_save,
-                   count_white, diff_mask, file_state, inode, key_pixels, main,
+                   count_white, diff_mask, file_state, written, key_pixels, main,
                    pet_box, recent_dates, save_shot, twips_rect, LIGHT_GREEN, SPLASH_SECONDS)
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
@@ -387,12 +387,12 @@ class QtSuite(Suite):
             # The first running tick saves; the next save is the one at the end.
             time.sleep(SPLASH_SECONDS + 1.5)
             check(p.proc.poll() is None, f"the program ended early: {p.output()}")
-            before = inode(path)
+            before = written(path)
             x.terminate()
             x.wait(5)
             rc = p.wait_exit(5)
             check(rc is not None, "the program did not end")
-            check(inode(path) != before, f"not saved as the display went: {p.output()!r}")
+            check(written(path) != before, f"not saved as the display went: {p.output()!r}")
             saved = datafile.parse_data(open(path, "rb").read())
             check(len(saved) == 1, f"saved pets {saved}")
         finally:
@@ -423,7 +423,7 @@ class QtSuite(Suite):
             second = self.program(d, args=["--data-dir", d, "--quit"])
             check(second.wait_exit(5) == 0, f"--quit ended with {second.output()}")
             check(first.wait_exit(5) == 0, "the first did not end on --quit")
-            check(inode(path) != before[1], "the first did not save on --quit")
+            check(written(path) != before[1:], "the first did not save on --quit")
             second.stop()
         finally:
             first.stop()
@@ -734,11 +734,11 @@ class QtSuite(Suite):
     def t_tray_quit(self):
         d, p = self.started_and_running([datafile.pet(900, 500, speed=1)])
         try:
-            before = inode(os.path.join(d, DATA))
+            before = written(os.path.join(d, DATA))
             self.menu_choose(p, ["Up", "Return"])
             rc = p.wait_exit(5)
             check(rc == 0, f"the program ended with {rc}")
-            check(inode(os.path.join(d, DATA)) != before, "nothing saved")
+            check(written(os.path.join(d, DATA)) != before, "nothing saved")
             datafile.parse_data(open(os.path.join(d, DATA), "rb").read())
         finally:
             p.stop()

@@ -9,7 +9,7 @@ import time
 import zipfile
 
 import datafile
-from xdesk import SPLASH_SECONDS, check, count_white, inode, pet_box
+from xdesk import SPLASH_SECONDS, check, count_white, written, pet_box
 
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\deskpet"
 RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
@@ -62,7 +62,7 @@ class PackageChecks:
         path = os.path.join(data_dir, datafile.DATA)
         with open(path, "wb") as f:
             f.write(datafile.format_data([pet]))
-        before = inode(path)
+        before = written(path)
         elsewhere = self.workdir()
         p = self.program(elsewhere, exe, args=[])  # where it keeps its pets is its own choice
         try:
@@ -82,7 +82,7 @@ class PackageChecks:
             check(rc == 0, f"{label}: after WM_CLOSE the program ended with {rc}")
         finally:
             p.stop()
-        check(inode(path) != before, f"{label}: the pets were not saved in {data_dir}")
+        check(written(path) != before, f"{label}: the pets were not saved in {data_dir}")
         check(len(datafile.parse_data(open(path, "rb").read())) == 1, f"{label}: saved pets")
         check(datafile.DATA not in os.listdir(elsewhere),
               f"{label}: a data file in the folder it was started from")

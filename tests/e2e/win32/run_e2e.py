@@ -21,7 +21,7 @@ from packages import PackageChecks  # noqa: E402
 from xdesk import (HEIGHT, TWIPS, WIDTH, Desktop, Program, Suite, around, check,  # noqa: E402
                    evolving_pets,
                    SPLASH_SECONDS, child_centre, clear_of_minute_save,
-                   count_white, file_state, inode, key_pixels, main, pet_box, recent_dates,
+                   count_white, file_state, written, key_pixels, main, pet_box, recent_dates,
                    save_shot)
 
 BENEATH = (100, 600, 500, 300)
@@ -339,7 +339,7 @@ class WineSuite(PackageChecks, Suite):
             check(second.wait_exit(10) == 0, f"--quit ended with {second.output()!r}")
             second.stop()
             check(first.wait_exit(10) == 0, "the first did not end on --quit")
-            check(inode(path) != before[1], "the first did not save on --quit")
+            check(written(path) != before[1:], "the first did not save on --quit")
         finally:
             first.stop()
 
