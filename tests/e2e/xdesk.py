@@ -48,6 +48,22 @@ def x11_socket_dir():
         os.chmod(path, 0o1777)
 
 
+def on_pet(locate, act, what, tries=3):
+    """act(x, y) at the middle of the box `locate()` finds the pet in, until
+    act gives a true value, which is returned (a Failure it raises counts as
+    false): a pet steps about once a second, and a step between the
+    screenshot that found it and the press can take it from under the pointer."""
+    for attempt in range(tries):
+        x0, y0, x1, y1 = locate()
+        try:
+            if got := act((x0 + x1) // 2, (y0 + y1) // 2):
+                return got
+        except Failure:
+            if attempt == tries - 1:
+                raise
+    raise Failure(f"{what}, {tries} times")
+
+
 def wait_for(cond, what, timeout=10.0, step=0.1):
     """cond()'s first true value, asked every `step` seconds for `timeout` seconds."""
     end = time.monotonic() + timeout
@@ -390,6 +406,17 @@ class Desktop:
     def changes(self, shot):
         """White where `shot` differs from the desktop without the program."""
         return diff_mask(shot, self.background, self.ignored)
+
+    def capture(self, box):
+        """The screen within `box`."""
+        return self.screenshot().crop(box)
+
+    def changes_in(self, box):
+        """changes() within `box`, as an image of the box's size (a desktop that
+        can shoot a part of the screen is quicker so than with a whole one)."""
+        ox, oy = box[:2]
+        return diff_mask(self.capture(box), self.background.crop(box),
+                         [(a - ox, b - oy, c - ox, d - oy) for a, b, c, d in self.ignored])
 
     def text_window_shown(self, g, light_share=0.5):
         """The screenshot of window geometry `g` if it shows as a light window

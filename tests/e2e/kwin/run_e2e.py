@@ -349,15 +349,20 @@ class KWinDesktop(Desktop):
 
     # ---- pixels
     def screenshot(self):
-        """The screen in its own pixels (KWin's ScreenShot2, at native resolution)."""
+        """The screen in its own pixels."""
+        return self.capture((0, 0) + tuple(self.screen))
+
+    def capture(self, box):
+        """`box` of the screen in the screen's own pixels (KWin's ScreenShot2, at
+        native resolution; `box` is on whole logical pixels)."""
         if self.bus is None:
             self.bus = dbus.bus.BusConnection(self.env["DBUS_SESSION_BUS_ADDRESS"])
         shooter = self.bus.get_object("org.kde.KWin", "/org/kde/KWin/ScreenShot2")
         r, w = os.pipe()
         try:
+            x0, y0, x1, y1 = (v // self.scale for v in box)
             meta = shooter.CaptureArea(
-                0, 0, dbus.UInt32(self.screen[0] // self.scale),
-                dbus.UInt32(self.screen[1] // self.scale),
+                x0, y0, dbus.UInt32(x1 - x0), dbus.UInt32(y1 - y0),
                 {"native-resolution": True}, dbus.types.UnixFd(w),
                 dbus_interface="org.kde.KWin.ScreenShot2", timeout=10)
             os.close(w)

@@ -23,7 +23,7 @@ from xdesk import (Desktop, DummyXorgDesktop, Failure, Program, Suite, around,  
                    evolving_pets,
                    check,
                    child_centre, clear_of_minute_save,
-                   count_white, diff_mask, file_state, written, key_pixels, main,
+                   count_white, diff_mask, file_state, written, key_pixels, main, on_pet,
                    pet_box, recent_dates, save_shot, twips_rect, LIGHT_GREEN, SPLASH_SECONDS)
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
@@ -987,15 +987,17 @@ class QtSuite(Suite):
                               if len({px[x + i, y + j] for i in range(scale)
                                       for j in range(scale)}) > 1)
                 check(blurred == 0, f"{blurred} blurred squares in the pet")
+            def shown_in(box):
+                b = desk.changes_in(box).getbbox()
+                return b and (box[0] + b[0], box[1] + b[1], box[0] + b[2], box[1] + b[3])
+
             # A see-through pixel just beside the pet takes no click (the pet
             # may have stepped since the screenshot: then it is tried again,
             # on its other side, which a pet walking one way never covers).
             for attempt in range(4):
-                b = desk.changes(desk.screenshot()).crop(near).getbbox()
-                x0, y0 = near[0] + b[0], near[1] + b[1]
+                x0, y0, x1, y1 = shown_in(near)
                 before = desk.xev_presses()
-                beside = x0 - 2 if attempt % 2 == 0 else near[0] + b[2] + 1
-                desk.click(beside, y0 + (b[3] - b[1]) // 2)
+                desk.click(x0 - 2 if attempt % 2 == 0 else x1 + 1, (y0 + y1) // 2)
                 try:
                     desk.wait_for(lambda: desk.xev_presses() > before, "", 1)
                     break
@@ -1004,32 +1006,35 @@ class QtSuite(Suite):
             else:
                 check(False, "no click beside the pet reached the window beneath")
             # Dragged, the pet lands where the cursor let go, in core pixels;
-            # grabbed where it shows now. A whole screenshot at this size can
-            # take a second or two, in which the pet may step from under the
-            # grab: the window beneath then has the press, and it is tried again.
+            # grabbed where it shows now. The pet may step from under the grab
+            # between the screenshot and the press: the window beneath then
+            # has the press, and it is tried again.
             drop = (2400, 1500)
-            for attempt in range(3):
-                b = desk.changes(desk.screenshot()).crop(near).getbbox()
-                check(b is not None, "the pet went away")
-                x0, y0, w, h = near[0] + b[0], near[1] + b[1], b[2] - b[0], b[3] - b[1]
+            cx, cy = drop
+            by_drop = (cx - 80, cy - 80, cx + 80, cy + 80)
+
+            def locate():
+                b = shown_in(near)
+                check(b, "the pet went away")
+                return b
+
+            def grabbed(x, y):
                 before = desk.xev_presses()
-                desk.drag(x0 + w // 2, y0 + h // 2, *drop)
-                if desk.xev_presses() == before:
-                    break
-            else:
-                check(False, "each grab of the pet reached the window beneath")
+                desk.drag(x, y, *drop)
+                # Painted there by the next present (a busy machine may take a
+                # moment), unless the press went beneath.
+                desk.wait_for(lambda: desk.xev_presses() != before or shown_in(by_drop),
+                              "the dropped pet to show", 5)
+                return desk.xev_presses() == before
+
+            on_pet(locate, grabbed, "the grab of the pet reached the window beneath")
             time.sleep(0.3)
             # A double-click on the pet opens the slot list (no tray here),
             # twice as large as the layout says.
-            cx, cy = drop
-            # Painted there by the next present; a busy machine may take a moment.
-            pb = desk.wait_for(
-                lambda: desk.changes(desk.screenshot()).crop(
-                    (cx - 80, cy - 80, cx + 80, cy + 80)).getbbox(),
-                "the dropped pet to show", 5)
-            desk.xdo("mousemove", cx - 80 + (pb[0] + pb[2]) // 2, cy - 80 + (pb[1] + pb[3]) // 2)
-            time.sleep(0.1)
-            desk.xdo("click", "--repeat", 2, "--delay", 80, 1)
+
+            def dropped():
+                return desk.wait_for(lambda: shown_in(by_drop), "the dropped pet to show", 5)
+
             # The layout's place is centred on 1920x1080; the program centres
             # on its own screen, 3840x2160 device pixels over the scale.
             dx, dy = (3840 // scale - 1920) // 2, (2160 // scale - 1080) // 2
@@ -1039,9 +1044,15 @@ class QtSuite(Suite):
             # moment before its rows are filled).
             box = (rect[0] + 70 * scale, rect[1] + 45 * scale,
                    rect[0] + 270 * scale, rect[1] + 95 * scale)
-            shot = desk.wait_for(
-                lambda: (s := desk.panel_shown(rect, green=False)) and
-                len(set(s.crop(box).getdata())) > 1 and s, "the slot list and its first row", 5)
+
+            def opened(x, y):
+                desk.xdo("mousemove", x, y)
+                time.sleep(0.1)
+                desk.xdo("click", "--repeat", 2, "--delay", 80, 1)
+                return desk.wait_for(
+                    lambda: (s := desk.panel_shown(rect, green=False)) and
+                    len(set(s.crop(box).getdata())) > 1 and s, "the slot list and its first row", 5)
+            shot = on_pet(dropped, opened, "a double-click on the pet opened nothing")
             if scale == 2:  # the slot list and the pet beside it, for the README
                 save_shot(shot, self.shots, "hidpi-2x.png",
                           (rect[0] - 40, rect[1] - 40, drop[0] + 120, rect[3] + 40))
