@@ -320,6 +320,11 @@ class Desktop:
         time.sleep(0.1)
         self.xdo("click", button)
 
+    def double_click(self, x, y):
+        self.xdo("mousemove", x, y)
+        time.sleep(0.1)
+        self.xdo("click", "--repeat", 2, "--delay", 80, 1)
+
     def drag(self, x0, y0, x1, y1, steps=20):
         self.xdo("mousemove", x0, y0)
         time.sleep(0.15)
@@ -730,12 +735,7 @@ class Suite:
                 rect = self.slot_list_rect()
                 check(not self.desk.panel_shown(rect, green=False),
                       "the slot list shows before the click")
-                box = self.shown_near(pet)
-                self.desk.xdo("mousemove", (box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
-                time.sleep(0.1)
-                self.desk.xdo("click", "--repeat", 2, "--delay", 80, 1)
-                shot = self.desk.wait_for(lambda: self.desk.panel_shown(rect, green=False),
-                                          "the slot list", 5)
+                shot = self.double_click_pet(pet, lambda: self.desk.panel_shown(rect, green=False))
                 check(key_pixels(shot) == 0, "key colour visible")
                 save_shot(shot, self.shots, "slot-list-no-tray.png", around(rect))
             finally:
@@ -974,11 +974,18 @@ class Suite:
         finally:
             p.stop()
 
+    def double_click_pet(self, pet, shown, what="the slot list", timeout=5):
+        """A double-click on `pet`, until shown() gives a true value, returned."""
+        def opened(x, y):
+            self.desk.double_click(x, y)
+            return self.desk.wait_for(shown, what, timeout)
+        return on_pet(lambda: self.shown_near(pet), opened,
+                      "a double-click on the pet opened nothing")
+
     def shown_near(self, pet, margin=40, shot=None):
         """Bounding box of what differs from the bare desktop near where `pet` was put."""
-        shot = shot or self.desk.screenshot()
         box = pet_box(pet, margin)
-        bbox = self.desk.changes(shot).crop(box).getbbox()
+        bbox = (self.desk.changes(shot).crop(box) if shot else self.desk.changes_in(box)).getbbox()
         check(bbox is not None, f"nothing shown near {box}")
         return (box[0] + bbox[0], box[1] + bbox[1], box[0] + bbox[2], box[1] + bbox[3])
 

@@ -15,6 +15,7 @@
 #include <cwchar>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/tick_schedule.h"
@@ -182,8 +183,26 @@ int refuseSecondInstance() {
       "deskpet: another deskpet is already running with this data folder and cannot be asked to "
       "open its panels; this one ends without touching its data.\n");
   // Goes away by itself, so a second start from a script never hangs: the
-  // box's own loop ends on WM_QUIT.
-  SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(1); });
+  // box's own loop ends on WM_QUIT. Its five seconds count from when it is
+  // activated, not from the call: under Wine it took seconds to show, and a
+  // box that had just shown was often taken away at once. The longer wait
+  // covers a box that is never activated.
+  static UINT_PTR timer = 0;
+  static HHOOK hook = nullptr;
+  static constexpr TIMERPROC quit = [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(1); };
+  timer = SetTimer(nullptr, 0, 10000, quit);
+  hook = SetWindowsHookExW(
+      WH_CBT,
+      [](int code, WPARAM w, LPARAM l) -> LRESULT {
+        if (code == HCBT_ACTIVATE && hook) {
+          KillTimer(nullptr, timer);
+          timer = SetTimer(nullptr, 0, 5000, quit);
+          UnhookWindowsHookEx(std::exchange(hook, nullptr));
+          return 0;
+        }
+        return CallNextHookEx(nullptr, code, w, l);
+      },
+      nullptr, GetCurrentThreadId());
   MessageBoxW(nullptr, L"もこぽんは既に起動しています。", L"もこぽん",
               MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND | MB_TOPMOST);
   return 1;

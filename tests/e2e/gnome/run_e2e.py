@@ -27,7 +27,7 @@ import dbus
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 import datafile  # noqa: E402
-from xdesk import (Program, check, child_centre, main, on_pet, save_shot, twips_rect,  # noqa: E402
+from xdesk import (Program, check, child_centre, main, save_shot, twips_rect,  # noqa: E402
                    x11_socket_dir, KEY, WIDTH, HEIGHT, Failure)
 
 from PIL import Image  # noqa: E402
@@ -332,7 +332,7 @@ class GnomeSuite(kwin_e2e.KWinSuite):
             self.desk.wait_for(lambda: self.desk.focused(self.desk.native),
                                "the keyboard in the native window after the splash", 5)
             # Opened by a double-click on a pet, closed with OK.
-            self.open_slot_list_on(pet, rect)
+            self.double_click_pet(pet, lambda: self.desk.panel_shown(rect), timeout=3)
             self.desk.wait_for(lambda: not self.desk.focused(self.desk.native),
                                "the slot list to take the keyboard", 3)
             save_shot(self.desk.screen(), kwin_e2e.SHOTS, "gnome-wayland.png", (0, 0, 1500, 820))
@@ -367,7 +367,7 @@ class GnomeSuite(kwin_e2e.KWinSuite):
         d, p = self.started_and_running([pet])
         try:
             rect = twips_rect(self.probe["slotList"][0])
-            self.open_slot_list_on(pet, rect)
+            self.double_click_pet(pet, lambda: self.desk.panel_shown(rect), timeout=3)
             points = [(x + w // 2, y + h // 2) for x, y, w, h in (NATIVE, X11)]
             self.desk.wait_for(lambda: self.picked(points) == ["probe-native", "probe-x11"],
                                "mutter to pick the probes beside the slot list", 5)
@@ -386,13 +386,6 @@ class GnomeSuite(kwin_e2e.KWinSuite):
             check(self.desk.panel_shown(rect), "the slot list went")
         finally:
             p.stop()
-
-    def open_slot_list_on(self, pet, rect):
-        """With no tray: a double-click on the pet, until the slot list shows at `rect`."""
-        def opened(x, y):
-            self.desk.double_click(x, y)
-            return self.desk.wait_for(lambda: self.desk.panel_shown(rect), "the slot list", 3)
-        on_pet(lambda: self.shown_near(pet), opened, "a double-click on the pet opened nothing")
 
     def picked(self, points):
         """The windows mutter would give a click at each point of the screen."""

@@ -755,10 +755,7 @@ class QtSuite(Suite):
                 self.desk.wait_for(lambda: not self.desk.panel_shown(rect, green=False),
                                    f"the slot list to close, time {n + 1}", 5)
                 time.sleep(0.3)
-            box = self.shown_near(pet)
-            self.desk.xdo("mousemove", (box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
-            time.sleep(0.1)
-            self.desk.xdo("click", "--repeat", 2, "--delay", 80, 1)
+            self.double_click_pet(pet, lambda: self.desk.panel_shown(rect, green=False))
             self.panel_check(p, "slotList", None)
         finally:
             p.stop()
@@ -1046,9 +1043,7 @@ class QtSuite(Suite):
                    rect[0] + 270 * scale, rect[1] + 95 * scale)
 
             def opened(x, y):
-                desk.xdo("mousemove", x, y)
-                time.sleep(0.1)
-                desk.xdo("click", "--repeat", 2, "--delay", 80, 1)
+                desk.double_click(x, y)
                 return desk.wait_for(
                     lambda: (s := desk.panel_shown(rect, green=False)) and
                     len(set(s.crop(box).getdata())) > 1 and s, "the slot list and its first row", 5)

@@ -577,12 +577,7 @@ class WineSuite(PackageChecks, Suite):
                                        "the slot list to close", 5)
                     time.sleep(0.5)
                 # With the icon working, a double-click on a pet still opens the list.
-                box = self.shown_near(pet)
-                self.desk.xdo("mousemove", (box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
-                time.sleep(0.1)
-                self.desk.xdo("click", "--repeat", 2, "--delay", 80, 1)
-                self.desk.wait_for(lambda: self.desk.panel_shown(SLOT_LIST),
-                                   "the slot list from a double-click", 5)
+                self.double_click_pet(pet, lambda: self.desk.panel_shown(SLOT_LIST))
             finally:
                 p.stop()
         finally:
@@ -901,11 +896,7 @@ class WineSuite(PackageChecks, Suite):
             def ink():
                 return sum(1 for q in self.desk.screenshot().crop(text).getdata() if max(q) < 100)
             empty = ink()
-            box = self.shown_near(pet)
-            self.desk.xdo("mousemove", (box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
-            time.sleep(0.1)
-            self.desk.xdo("click", "--repeat", 2, "--delay", 80, 1)
-            self.desk.wait_for(lambda: self.desk.panel_shown(SLOT_LIST), "the slot list", 5)
+            self.double_click_pet(pet, lambda: self.desk.panel_shown(SLOT_LIST))
             time.sleep(0.5)
             self.desk.xdo("type", "abc")
             self.desk.wait_for(lambda: ink() > empty + 20, "the typed text in notepad", 3)
