@@ -423,6 +423,12 @@ class Desktop:
         return diff_mask(self.capture(box), self.background.crop(box),
                          [(a - ox, b - oy, c - ox, d - oy) for a, b, c, d in self.ignored])
 
+    def shown_in(self, box, shot=None):
+        """The box on the screen around what differs from the bare desktop
+        within `box` (in `shot`, else on the screen now), or None."""
+        b = (self.changes(shot).crop(box) if shot else self.changes_in(box)).getbbox()
+        return b and (box[0] + b[0], box[1] + b[1], box[0] + b[2], box[1] + b[3])
+
     def text_window_shown(self, g, light_share=0.5):
         """The screenshot of window geometry `g` if it shows as a light window
         with dark text on it (a message box painted), else None."""
@@ -985,9 +991,9 @@ class Suite:
     def shown_near(self, pet, margin=40, shot=None):
         """Bounding box of what differs from the bare desktop near where `pet` was put."""
         box = pet_box(pet, margin)
-        bbox = (self.desk.changes(shot).crop(box) if shot else self.desk.changes_in(box)).getbbox()
-        check(bbox is not None, f"nothing shown near {box}")
-        return (box[0] + bbox[0], box[1] + bbox[1], box[0] + bbox[2], box[1] + bbox[3])
+        shown = self.desk.shown_in(box, shot)
+        check(shown, f"nothing shown near {box}")
+        return shown
 
 
 def main(make_suite, usage):

@@ -239,8 +239,8 @@ class GnomeDesktop(kwin_e2e.KWinDesktop):
         shot.paste(self.screen().crop((self.origin[0], self.origin[1], WIDTH, HEIGHT)), (0, 0))
         return shot
 
-
     def capture(self, box):
+        # The shell's screenshot interface is used whole here, not KWin's area one.
         return self.screenshot().crop(box)
 
 

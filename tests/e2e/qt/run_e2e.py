@@ -984,15 +984,16 @@ class QtSuite(Suite):
                               if len({px[x + i, y + j] for i in range(scale)
                                       for j in range(scale)}) > 1)
                 check(blurred == 0, f"{blurred} blurred squares in the pet")
-            def shown_in(box):
-                b = desk.changes_in(box).getbbox()
-                return b and (box[0] + b[0], box[1] + b[1], box[0] + b[2], box[1] + b[3])
+            def locate():
+                b = desk.shown_in(near)
+                check(b, "the pet went away")
+                return b
 
             # A see-through pixel just beside the pet takes no click (the pet
             # may have stepped since the screenshot: then it is tried again,
             # on its other side, which a pet walking one way never covers).
             for attempt in range(4):
-                x0, y0, x1, y1 = shown_in(near)
+                x0, y0, x1, y1 = locate()
                 before = desk.xev_presses()
                 desk.click(x0 - 2 if attempt % 2 == 0 else x1 + 1, (y0 + y1) // 2)
                 try:
@@ -1010,17 +1011,12 @@ class QtSuite(Suite):
             cx, cy = drop
             by_drop = (cx - 80, cy - 80, cx + 80, cy + 80)
 
-            def locate():
-                b = shown_in(near)
-                check(b, "the pet went away")
-                return b
-
             def grabbed(x, y):
                 before = desk.xev_presses()
                 desk.drag(x, y, *drop)
                 # Painted there by the next present (a busy machine may take a
                 # moment), unless the press went beneath.
-                desk.wait_for(lambda: desk.xev_presses() != before or shown_in(by_drop),
+                desk.wait_for(lambda: desk.xev_presses() != before or desk.shown_in(by_drop),
                               "the dropped pet to show", 5)
                 return desk.xev_presses() == before
 
@@ -1030,7 +1026,7 @@ class QtSuite(Suite):
             # twice as large as the layout says.
 
             def dropped():
-                return desk.wait_for(lambda: shown_in(by_drop), "the dropped pet to show", 5)
+                return desk.wait_for(lambda: desk.shown_in(by_drop), "the dropped pet to show", 5)
 
             # The layout's place is centred on 1920x1080; the program centres
             # on its own screen, 3840x2160 device pixels over the scale.
