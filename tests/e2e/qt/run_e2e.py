@@ -1016,8 +1016,14 @@ class QtSuite(Suite):
                 desk.drag(x, y, *drop)
                 # Painted there by the next present (a busy machine may take a
                 # moment), unless the press went beneath.
-                desk.wait_for(lambda: desk.xev_presses() != before or desk.shown_in(by_drop),
-                              "the dropped pet to show", 5)
+                try:
+                    desk.wait_for(lambda: desk.xev_presses() != before or desk.shown_in(by_drop),
+                                  "the pet to show where it was let go", 8)
+                except Failure as e:
+                    # What shows where, for a failure that no run here repeated.
+                    raise Failure(f"{e}; grabbed at {(x, y)}, now shown near the grab: "
+                                  f"{desk.shown_in(around((x, y, x, y), 120))}, "
+                                  f"near the drop: {desk.shown_in(around(by_drop, 160))}")
                 return desk.xev_presses() == before
 
             on_pet(locate, grabbed, "the grab of the pet reached the window beneath")
@@ -1026,7 +1032,10 @@ class QtSuite(Suite):
             # twice as large as the layout says.
 
             def dropped():
-                return desk.wait_for(lambda: desk.shown_in(by_drop), "the dropped pet to show", 5)
+                # A double-click that opened nothing takes seconds, in which the
+                # pet may walk: it is looked for in a wider box.
+                return desk.wait_for(lambda: desk.shown_in(around(by_drop, 80)),
+                                     "the dropped pet beside where it was let go", 5)
 
             # The layout's place is centred on 1920x1080; the program centres
             # on its own screen, 3840x2160 device pixels over the scale.
@@ -1042,7 +1051,7 @@ class QtSuite(Suite):
                 desk.double_click(x, y)
                 return desk.wait_for(
                     lambda: (s := desk.panel_shown(rect, green=False)) and
-                    len(set(s.crop(box).getdata())) > 1 and s, "the slot list and its first row", 5)
+                    len(set(s.crop(box).getdata())) > 1 and s, "the slot list and its first row", 8)
             shot = on_pet(dropped, opened, "a double-click on the pet opened nothing")
             if scale == 2:  # the slot list and the pet beside it, for the README
                 save_shot(shot, self.shots, "hidpi-2x.png",
