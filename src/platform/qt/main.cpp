@@ -25,6 +25,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/posix/data_folder.h"
@@ -147,6 +148,21 @@ void platformDefaults() {
   setenv("QT_NO_GLIB", "1", 0);
 }
 
+// Calls back at a widget's first paint: it is on the screen by then.
+class PaintWatch final : public QObject {
+ public:
+  explicit PaintWatch(std::function<void()> painted) : painted_(std::move(painted)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint && painted_) std::exchange(painted_, nullptr)();
+    return false;
+  }
+
+ private:
+  std::function<void()> painted_;
+};
+
 int refuseSecondInstance(int argc, char** argv, const std::string& why) {
   std::fprintf(stderr,
                "deskpet: another deskpet is already running with this data folder and cannot be "
@@ -159,8 +175,17 @@ int refuseSecondInstance(int argc, char** argv, const std::string& why) {
   box.setObjectName(QStringLiteral("deskpet-already-running"));
   // Above the running program's overlay and panels, which stay on top.
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
-  // Goes away by itself, so a second start from a script never hangs.
-  QTimer::singleShot(5000, &box, &QMessageBox::accept);
+  // Goes away by itself, so a second start from a script never hangs: five
+  // seconds from when it first paints (a slow display may take seconds to
+  // map it), or ten from now if it never does.
+  QTimer shown;
+  shown.setSingleShot(true);
+  QObject::connect(&shown, &QTimer::timeout, &box, &QMessageBox::accept);
+  PaintWatch watch([&] {
+    if (!shown.isActive()) shown.start(5000);
+  });
+  box.installEventFilter(&watch);
+  QTimer::singleShot(10000, &box, &QMessageBox::accept);
   box.exec();
   return 1;
 }
