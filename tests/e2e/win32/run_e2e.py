@@ -599,7 +599,7 @@ class WineSuite(PackageChecks, Suite):
         log = os.path.join(self.tmp, "stand-in.log")
 
         def pet_shown():
-            return self.desk.changes(self.desk.screenshot()).crop(near).getbbox() is not None
+            return self.desk.shown_in(near) is not None
         try:
             box = self.shown_near(pet)
             middle = ((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
@@ -690,9 +690,8 @@ class WineSuite(PackageChecks, Suite):
                 check(key_pixels(shot) == 0, "key colour visible on the screen")
                 k = 1 if dpi == 96 else 2
                 near = (k * 400 - 100, k * 300 - 100, k * 400 + 200, k * 300 + 200)
-                bbox = desk.changes(shot).crop(near).getbbox()
-                check(bbox is not None, f"no pet near {near}")
-                box = (near[0] + bbox[0], near[1] + bbox[1], near[0] + bbox[2], near[1] + bbox[3])
+                box = desk.shown_in(near, shot)
+                check(box, f"no pet near {near}")
                 w, h = box[2] - box[0], box[3] - box[1]
                 if dpi == 96:
                     at96 = (w, h)
@@ -718,22 +717,19 @@ class WineSuite(PackageChecks, Suite):
                               "the window beneath to log the press", 3)
                 # The pet goes where the pointer lets go of it (the pointer is
                 # divided back by the scale, the pet drawn multiplied by it).
-                bbox = desk.changes(desk.screenshot()).crop(near).getbbox()  # it walks
-                box = (near[0] + bbox[0], near[1] + bbox[1], near[0] + bbox[2], near[1] + bbox[3])
+                box = desk.shown_in(near)  # it walks
+                check(box, f"the pet went from near {near}")
                 grab = ((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
                 drop = (grab[0] + 400, grab[1] + 200)
                 desk.drag(*grab, *drop)
                 there = (drop[0] - 150, drop[1] - 150, drop[0] + 150, drop[1] + 150)
-                moved = desk.changes(desk.screenshot()).crop(there).getbbox()
-                check(moved is not None, "the pet does not show where it was dropped")
-                middle = (there[0] + (moved[0] + moved[2]) // 2, there[1] + (moved[1] + moved[3]) // 2)
+                moved = desk.shown_in(there)
+                check(moved, "the pet does not show where it was dropped")
+                middle = ((moved[0] + moved[2]) // 2, (moved[1] + moved[3]) // 2)
                 check(abs(middle[0] - drop[0]) <= 60 and abs(middle[1] - drop[1]) <= 60,
                       f"the pet shows around {middle}, let go at {drop}")
                 # The slot list opens centred and twice its size at 96 DPI.
-                desk.xdo("mousemove", there[0] + (moved[0] + moved[2]) // 2,
-                         there[1] + (moved[1] + moved[3]) // 2)
-                time.sleep(0.1)
-                desk.xdo("click", "--repeat", 2, "--delay", 80, 1)
+                desk.double_click(*middle)
                 twice = tuple(2 * v for v in SLOT_LIST)
                 shot = desk.wait_for(lambda: desk.panel_shown(twice), f"the slot list at {twice}", 5)
                 save_shot(shot, SHOTS, "slot-list-2x.png", around(twice))
@@ -819,11 +815,10 @@ class WineSuite(PackageChecks, Suite):
                 icon = self.wine_tray()
                 near = pet_box(pet, 40)
                 self.desk.click(*self.menu_rows(p, icon)[MENU.index("ペットを隠す")])
-                self.desk.wait_for(lambda: self.desk.changes(self.desk.screenshot())
-                                   .crop(near).getbbox() is None, "the pet to go", 5)
+                self.desk.wait_for(lambda: self.desk.shown_in(near) is None, "the pet to go", 5)
                 self.desk.click(*self.menu_rows(p, icon)[MENU.index("ペットを隠す")])  # now ペットを表示
-                self.desk.wait_for(lambda: self.desk.changes(self.desk.screenshot())
-                                   .crop(near).getbbox() is not None, "the pet to come back", 5)
+                self.desk.wait_for(lambda: self.desk.shown_in(near) is not None,
+                                   "the pet to come back", 5)
 
                 def run_value():
                     out = subprocess.run(["wine", "reg", "query",
