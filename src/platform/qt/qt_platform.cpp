@@ -735,7 +735,8 @@ void QtPlatform::applyShape(bool again) {
   // sends its own, and a repaint should not rebuild it from the whole mask.
   std::vector<BandRect> rects =
       again && shapeSent_ ? sentShape_ : (hiddenFor_ ? noPets_ : mask_).bands(visiblePanels());
-  if (shapeSent_ && rects == sentShape_ && !again) return;
+  // The same shape is no change, unless the server holds it with a pixel left out.
+  if (shapeSent_ && rects == sentShape_ && !again && !holed_) return;
   const ShapeKind kind = window_->translucent() ? ShapeKind::Input : ShapeKind::Bounding;
   // Sent again, the same shape counts as no change: every other time it goes
   // with its last pixel (a pet's or a panel's corner) left out of it, or, when
