@@ -106,9 +106,9 @@ TEST_F(QtControls, SiblingsStackInTableOrder) {
   for (const ControlSpec& parent : kControls) {
     if (parent.kind != ControlKind::Panel && parent.kind != ControlKind::Picture) continue;
     SCOPED_TRACE(std::string(parent.name));
-    QWidget* inner =
-        find(parent)->findChild<PictureSurface*>(QString(), Qt::FindDirectChildrenOnly);
-    ASSERT_NE(inner, nullptr);
+    auto* panel = dynamic_cast<PanelWidget*>(find(parent));
+    ASSERT_NE(panel, nullptr);
+    QWidget* inner = panel->client();
     QStringList want, got;
     for (const ControlSpec& c : kControls)
       if (c.parent == parent.id && c.kind != ControlKind::Label && c.kind != ControlKind::FileList)
