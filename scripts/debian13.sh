@@ -9,6 +9,7 @@
 #   scripts/debian13.sh test [SUITE...]  prepare, build, run the suites
 #                                        (qt, kwin, gnome, sway, deb; default all)
 #   scripts/debian13.sh shell            a shell in the root, the tree at /deskpet
+#   scripts/debian13.sh run CMD...       CMD in the root
 #
 # Needs root (debootstrap, chroot, mounts) and about 3 GB of disk; the first
 # run takes about ten minutes. The root lives in build-debian13/root
@@ -90,10 +91,12 @@ mirror() {
 
 # The rest runs in mount and process namespaces of its own: every mount made
 # for the root, and every process started in it, goes when the script ends,
-# however it ends, and two runs at once do not touch each other's.
+# however it ends (killed too: the namespace's first process goes with this
+# one, and the kernel ends the rest), and two runs at once do not touch each
+# other's.
 if [ -z "${DESKPET_DEBIAN13_NS:-}" ]; then
   command -v unshare >/dev/null || fail "unshare (util-linux) is missing"
-  DESKPET_DEBIAN13_NS=1 exec unshare --mount --pid --fork --propagation private "$0" "$action" "$@"
+  DESKPET_DEBIAN13_NS=1 exec unshare --mount --pid --fork --kill-child --propagation private "$0" "$action" "$@"
 fi
 
 mounted=""
@@ -110,9 +113,11 @@ mount_all() {
   mount --rbind /sys "$root/sys" || fail "mounting /sys in the root"
   for d in /dev /dev/pts /dev/shm; do bind "$d" "$d"; done
   cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
-  # Xwayland refuses a socket folder without the sticky bit.
+  # A /tmp of this run's own: no lock or socket of an X server from another
+  # run. Xwayland refuses a socket folder without the sticky bit.
+  mount -t tmpfs -o mode=1777 tmpfs "$root/tmp" || fail "mounting a /tmp in the root"
   mkdir -p "$root/tmp/.X11-unix"
-  chmod 1777 "$root/tmp" "$root/tmp/.X11-unix"
+  chmod 1777 "$root/tmp/.X11-unix"
 }
 
 in_root() {
@@ -171,11 +176,12 @@ case $action in
     in_root /deskpet/scripts/debian13.sh inside "$@"
     step "built and tested in $((SECONDS - start)) s"
     ;;
-  shell)
+  shell | run)
     prepare
     mount_all
     bind "$repo" /deskpet
-    in_root bash -l
+    mkdir -p "$root/build"
+    if [ "$action" = shell ]; then in_root bash -l; else in_root "$@"; fi
     ;;
-  *) fail "no action named $action (prepare, test, shell)" ;;
+  *) fail "no action named $action (prepare, test, shell, run)" ;;
 esac

@@ -3,12 +3,25 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusVariant>
 
 namespace pet::qt {
 
 namespace {
 constexpr const char* kName = "org.deskpet.Shell";
 }  // namespace
+
+int gnomeShellMajorVersion() {
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  get.setArguments({QStringLiteral("org.gnome.Shell"), QStringLiteral("ShellVersion")});
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 2000);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return 0;
+  const QString version =
+      qvariant_cast<QDBusVariant>(reply.arguments().first()).variant().toString();
+  return version.section(QLatin1Char('.'), 0, 0).toInt();
+}
 
 GnomeShell::GnomeShell() {
   watcher_.setWatchedServices({QString::fromLatin1(kName)});

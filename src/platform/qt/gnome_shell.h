@@ -13,6 +13,10 @@
 
 namespace pet::qt {
 
+// The running GNOME Shell's major version (48 for "48.7"), asked of the
+// shell over the session bus; 0 when it cannot be told.
+int gnomeShellMajorVersion();
+
 class GnomeShell : public SessionTeller {
  public:
   GnomeShell();

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
@@ -21,30 +22,46 @@ constexpr const char* kKWin = "org.kde.KWin";
 constexpr const char* kScripting = "org.kde.kwin.Scripting";
 // How long a call to KWin may take at the end, before the program ends anyway.
 constexpr int kEndTimeoutMs = 500;
+// How long the script may take to say its first word once started.
+constexpr int kFirstWordMs = 5000;
+
+// What KWin 5 calls clients KWin 6 calls windows: the scripts use whichever
+// names the KWin they run in has. Prepended to every script.
+const char* const kNames = R"JS(const sixNames = workspace.windowActivated !== undefined;
+const windowActivated = sixNames ? workspace.windowActivated : workspace.clientActivated;
+function windowList() { return sixNames ? workspace.windowList() : workspace.clientList(); }
+function activeWindow() { return sixNames ? workspace.activeWindow : workspace.activeClient; }
+function activate(c) { if (sixNames) workspace.activeWindow = c; else workspace.activeClient = c; }
+)JS";
 
 // Every value goes as text: KWin passes a script's numbers as whichever
-// D-Bus type their value suggests, and one text is one signature.
+// D-Bus type their value suggests, and one text is one signature. An error
+// goes to the program, which then does without the script.
 const char* const kScript = R"JS((function () {
   const service = "%1", path = "%2", iface = "org.deskpet.Session", pid = %3;
-  let watched = null;
-  function tell() {
-    const c = watched;
-    callDBus(service, path, iface, "active",
-             (c ? String(c.internalId) : "") + " " + (c && c.fullScreen ? 1 : 0) + " " +
-             (c && c.pid === pid ? 1 : 0));
+  try {
+    let watched = null;
+    function tell() {
+      const c = watched;
+      callDBus(service, path, iface, "active",
+               (c ? String(c.internalId) : "") + " " + (c && c.fullScreen ? 1 : 0) + " " +
+               (c && c.pid === pid ? 1 : 0));
+    }
+    function activated(c) {
+      if (watched) watched.fullScreenChanged.disconnect(tell);
+      watched = c;
+      if (c) c.fullScreenChanged.connect(tell);
+      tell();
+    }
+    windowActivated.connect(activated);
+    workspace.cursorPosChanged.connect(function () {
+      const p = workspace.cursorPos;
+      callDBus(service, path, iface, "pointer", p.x + " " + p.y);
+    });
+    activated(activeWindow());
+  } catch (e) {
+    callDBus(service, path, iface, "failed", String(e));
   }
-  function activated(c) {
-    if (watched) watched.fullScreenChanged.disconnect(tell);
-    watched = c;
-    if (c) c.fullScreenChanged.connect(tell);
-    tell();
-  }
-  workspace.clientActivated.connect(activated);
-  workspace.cursorPosChanged.connect(function () {
-    const p = workspace.cursorPos;
-    callDBus(service, path, iface, "pointer", p.x + " " + p.y);
-  });
-  activated(workspace.activeClient);
 })();
 )JS";
 
@@ -98,9 +115,10 @@ bool KWinScript::start(QString* why) {
     return false;
   }
   const QString kwin = names->serviceOwner(QString::fromLatin1(kKWin));
-  const QString text = QString::fromUtf8(kScript)
-                           .arg(bus.baseService(), QString::fromLatin1(kObjectPath))
-                           .arg(qint64(::getpid()));
+  const QString text =
+      QString::fromUtf8(kNames) + QString::fromUtf8(kScript)
+                                      .arg(bus.baseService(), QString::fromLatin1(kObjectPath))
+                                      .arg(qint64(::getpid()));
   if (!writeText(path_, text)) {
     *why = QStringLiteral("cannot write ") + path_;
     return false;
@@ -126,6 +144,11 @@ bool KWinScript::start(QString* why) {
   loaded_ = true;
   teller_ = kwin;
   bus.call(scripting("start", {}));
+  // The script tells the active window as soon as it runs: silence means it
+  // died before it could say why (KWin logs the error, the program would not).
+  QTimer::singleShot(kFirstWordMs, this, [this] {
+    if (!heard_) fail(QStringLiteral("it said nothing in %1 s").arg(kFirstWordMs / 1000));
+  });
   return true;
 }
 
@@ -141,7 +164,7 @@ void KWinScript::runOnce(const QString& body) {
   // long done: its name and file go now.
   const int n = ++onceCount_;
   const QString path = runtimeFile(onceName(n) + QStringLiteral(".js"));
-  if (!writeText(path, body)) return;
+  if (!writeText(path, QString::fromUtf8(kNames) + body)) return;
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (n > 2) {
     bus.call(scripting("unloadScript", {onceName(n - 2)}), QDBus::NoBlock);
@@ -153,9 +176,8 @@ void KWinScript::runOnce(const QString& body) {
 }
 
 void KWinScript::activateOverlay() {
-  runOnce(QStringLiteral(
-              "for (const c of workspace.clientList())\n"
-              "  if (c.pid === %1 && c.notification) { workspace.activeClient = c; break; }\n")
+  runOnce(QStringLiteral("for (const c of windowList())\n"
+                         "  if (c.pid === %1 && c.notification) { activate(c); break; }\n")
               .arg(qint64(::getpid())));
 }
 
@@ -163,10 +185,10 @@ void KWinScript::activatePrevious() {
   // Only while the overlay still has the keyboard: the user may have chosen
   // another window meanwhile. With no window to give it to, none has it.
   runOnce(QStringLiteral("let to = null;\n"
-                         "for (const c of workspace.clientList())\n"
+                         "for (const c of windowList())\n"
                          "  if (String(c.internalId) === \"%2\") to = c;\n"
-                         "const a = workspace.activeClient;\n"
-                         "if (a && a.pid === %1 && a.notification) workspace.activeClient = to;\n")
+                         "const a = activeWindow();\n"
+                         "if (a && a.pid === %1 && a.notification) activate(to);\n")
               .arg(qint64(::getpid()))
               .arg(lastOther_));
 }

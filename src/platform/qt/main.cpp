@@ -31,6 +31,7 @@
 #include "platform/posix/data_folder.h"
 #include "platform/posix/files.h"
 #include "platform/qt/autostart.h"
+#include "platform/qt/layer_shell_overlay.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/requests.h"
 #include "platform/qt/ticker.h"
@@ -123,17 +124,30 @@ bool haveDisplay() {
 }
 
 // Which kind of session the overlay is made for. In a Wayland session whose
-// compositor has KWin's plasma shell (KDE Plasma) the overlay is a native
-// Wayland window above every other; everywhere else it is an X11 window with
-// a shape (through XWayland in other Wayland sessions). DESKPET_SESSION=x11
-// or =wayland chooses, and so does a QT_QPA_PLATFORM of the user's.
+// compositor has KWin's plasma shell (KDE Plasma), or wlroots' layer shell
+// (sway; when this build has Qt's layer-shell library), the overlay is a
+// native Wayland window above every other; everywhere else it is an X11
+// window with a shape (through XWayland in other Wayland sessions).
+// DESKPET_SESSION=x11 or =wayland chooses, and so does a QT_QPA_PLATFORM of
+// the user's.
+// Told once in a GNOME session without the program's extension, and again
+// from the tray menu.
+constexpr const char* kExtensionHint =
+    "GNOME の Wayland セッションでは、ポインタがほかのウィンドウの上にあるとき、ペットには"
+    "その場所がわかりません。もこぽんの GNOME Shell 拡張機能を有効にすると、ペットはどの"
+    "ウィンドウの上でもポインタを追いかけ、全画面のプログラムをよけます（「拡張機能」アプリか"
+    "「gnome-extensions enable deskpet@deskpet.github.io」で。入れたばかりなら、Wayland では"
+    "ログインし直してから）。";
+
 const char* sessionPlatform() {
   const char* chosen = std::getenv("DESKPET_SESSION");
   if (chosen && std::strcmp(chosen, "x11") == 0) return "xcb";
   const bool waylandSession = pet::qt::inWaylandSession();
   if (chosen && std::strcmp(chosen, "wayland") == 0) return waylandSession ? "wayland" : "xcb";
   // Falls back to X11 should Qt's wayland plugin be missing.
-  if (waylandSession && pet::qt::compositorHasPlasmaShell()) return "wayland;xcb";
+  if (waylandSession && (pet::qt::compositorHasPlasmaShell() ||
+                         (pet::qt::layerShellBuilt() && pet::qt::compositorHasLayerShell())))
+    return "wayland;xcb";
   return "xcb";
 }
 
@@ -404,11 +418,14 @@ int main(int argc, char** argv) {
   };
   QObject::connect(openList, &QAction::triggered, [&] { requestPanel(200); });
   QObject::connect(showInfo, &QAction::triggered, [&] { requestPanel(100); });
-  QAction* atLoginItem = nullptr;  // set below; the tick shows the entry as it is now
+  // Set below; the menu shows each as it is when it opens.
+  QAction* atLoginItem = nullptr;
+  QAction* extensionHintItem = nullptr;
   QObject::connect(&menu, &QMenu::aboutToShow, [&] {
     openList->setEnabled(!form.panelRequestsWait());
     showInfo->setEnabled(!form.panelRequestsWait());
     if (atLoginItem) atLoginItem->setChecked(autostart.enabled());
+    if (extensionHintItem) extensionHintItem->setVisible(platform.lacksShellExtension());
   });
   menu.addSeparator();
   // Hiding is for now only: every start shows the pets.
@@ -441,6 +458,12 @@ int main(int argc, char** argv) {
     atLogin->setChecked(autostart.enabled());
   });
   atLoginItem = atLogin;
+  // The GNOME hint again, for as long as the extension is missing.
+  QAction* extensionHint = menu.addAction(QStringLiteral("GNOME Shell 拡張機能について"));
+  extensionHint->setVisible(false);
+  extensionHintItem = extensionHint;
+  QObject::connect(extensionHint, &QAction::triggered,
+                   [&] { platform.reportProblem(kExtensionHint); });
   menu.addSeparator();
   QObject::connect(menu.addAction(QStringLiteral("保存して終了")), &QAction::triggered, [&] {
     ticker.wake();
@@ -543,12 +566,7 @@ int main(int argc, char** argv) {
   // shell has enabled its extensions.
   QTimer::singleShot(5000, &app, [&] {
     if (!platform.lacksShellExtension() || settings.shellExtensionTold || folderError) return;
-    platform.reportProblem(
-        "GNOME の Wayland セッションでは、ポインタがほかのウィンドウの上にあるとき、ペットには"
-        "その場所がわかりません。もこぽんの GNOME Shell 拡張機能を有効にすると、ペットはどの"
-        "ウィンドウの上でもポインタを追いかけ、全画面のプログラムをよけます（「拡張機能」アプリか"
-        "「gnome-extensions enable deskpet@deskpet.github.io」で。入れたばかりなら、ログインし"
-        "直してから）。");
+    platform.reportProblem(kExtensionHint);
     changeSettings([](pet::Settings& s) { s.shellExtensionTold = true; });
   });
 

@@ -171,20 +171,29 @@ QtPlatform::QtPlatform()
   QObject::connect(&handBack_, &QTimer::timeout, [this] { handFocusBack(); });
   createControls();
   readScreens();
-  if (wayland_) startWayland();
+  // KWin offers the layer shell too, but its plasma shell and script do more.
+  layerShell_ =
+      wayland_ && layerShellBuilt() && !compositorHasPlasmaShell() && compositorHasLayerShell();
+  if (layerShell_) startLayerShell();
+  if (wayland_ && !layerShell_) startWayland();
   if (xwayland_ && inGnome()) startGnome();
+  if (xwayland_ && !layerShellBuilt() && !compositorHasPlasmaShell() && compositorHasLayerShell())
+    std::fprintf(stderr,
+                 "deskpet: this deskpet was built without Qt's layer shell: it runs through "
+                 "XWayland here, where the pets can fall below the window that has the keyboard "
+                 "and know where the pointer is only over X windows.\n");
   if (xwayland_) keyboard_ = std::make_unique<KeyboardWindow>(window_);
-  // Mutter (GNOME 43 at least) resets an XWayland window's input region to
-  // the whole window at each frame XWayland sends for it, and puts the X
-  // shape back only if a change of shape reached it in time: otherwise the
-  // overlay catches every click until its next frame. So a changed shape goes
-  // with every repaint, and, as XWayland holds a frame back while mutter has
-  // not shown the one before (two repaints close together), a few one-pixel
-  // repaints with a changed shape follow the last repaint. Not while the pets
-  // are hidden: each frame is another chance for mutter to lose a click on
-  // the full-screen window (measured: lost in about one run in four with
-  // them, none in six without).
-  if (xwayland_) {
+  // Mutter 43 resets an XWayland window's input region to the whole window
+  // at each frame XWayland sends for it, and puts the X shape back only if a
+  // change of shape reached it in time: otherwise the overlay catches every
+  // click until its next frame. So a changed shape goes with every repaint,
+  // and, as XWayland holds a frame back while mutter has not shown the one
+  // before (two repaints close together), a few one-pixel repaints with a
+  // changed shape follow the last repaint. Not while the pets are hidden:
+  // each frame is another chance for mutter to lose a click on the
+  // full-screen window (measured: lost in about one run in four with them,
+  // none in six without). Mutter 48 keeps the shape: no extra repaints there.
+  if (xwayland_ && inGnome() && reshapesOnRepaint()) {
     settle_.setSingleShot(true);
     QObject::connect(&settle_, &QTimer::timeout, [this] {
       settling_ = true;
@@ -200,21 +209,48 @@ QtPlatform::QtPlatform()
   }
 }
 
+// DESKPET_XWAYLAND_RESHAPE=1 or 0 sends a changed shape with each repaint
+// under GNOME's XWayland, or never; unset, for the mutter versions that lose
+// the shape without it (before 48, and when the version cannot be told).
+bool QtPlatform::reshapesOnRepaint() {
+  const char* v = std::getenv("DESKPET_XWAYLAND_RESHAPE");
+  if (v && (std::strcmp(v, "0") == 0 || std::strcmp(v, "1") == 0)) return *v == '1';
+  const int version = gnomeShellMajorVersion();
+  return version == 0 || version < 48;
+}
+
 void QtPlatform::startWayland() {
   auto kwin = std::make_unique<KWinScript>();
   // KWin's pixels are the desktop's logical ones.
   kwin->setOnPointer([this](QPoint p) { pointer_.told(QPoint(p.x() * scale_, p.y() * scale_)); });
+  const auto without = [](const QString& why) {
+    std::fprintf(stderr,
+                 "deskpet: %s: the pets know where the pointer is only while it is over a pet "
+                 "or a panel, and do not step aside for full-screen programs.\n",
+                 why.toLocal8Bit().constData());
+  };
+  kwin->setOnFailed([this, without](const QString& why) {
+    without(QStringLiteral("KWin's script failed (") + why + QLatin1Char(')'));
+    pointer_.untold();
+  });
   QString why;
   if (!kwin->start(&why)) {
-    std::fprintf(stderr,
-                 "deskpet: KWin's scripting cannot be used (%s): the pets know where the "
-                 "pointer is only while it is over a pet or a panel, and do not step aside "
-                 "for full-screen programs.\n",
-                 why.toLocal8Bit().constData());
+    without(QStringLiteral("KWin's scripting cannot be used (") + why + QLatin1Char(')'));
     return;
   }
   teller_ = std::move(kwin);
   readScreens();
+}
+
+void QtPlatform::startLayerShell() {
+  // Until the pointer first comes over a pet or a panel, chasing pets head
+  // for the middle of the screen rather than for a corner.
+  pointer_.told(area_.center());
+  std::fprintf(stderr,
+               "deskpet: this compositor tells a program where the pointer is only over its own "
+               "windows: the pets know where the pointer is only while it is over a pet or a "
+               "panel, chase it to where it was last seen there (at first to the middle of the "
+               "screen), and cannot tell a full-screen program, so they stay above it.\n");
 }
 
 void QtPlatform::startGnome() {
@@ -444,8 +480,14 @@ void QtPlatform::showWindow() {
   QWindow* handle = window_->windowHandle();
   handle->installEventFilter(keyFilter_);
   if (acceptsFocus_ && !keyboard_) handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+  if (layerShell_)
+    layerShellOverlay_.attach(window_, [this](QPointF at) {
+      // The overlay's own pixels from its corner, which is the play area's.
+      pointer_.told(area_.topLeft() +
+                    QPoint(int(std::lround(at.x() * scale_)), int(std::lround(at.y() * scale_))));
+    });
   window_->show();
-  if (wayland_ && !waylandOverlay_.attach(window_, area_.topLeft()))
+  if (wayland_ && !layerShell_ && !waylandOverlay_.attach(window_, area_.topLeft()))
     std::fprintf(stderr,
                  "deskpet: the compositor has no plasma shell: the overlay is an ordinary "
                  "window.\n");
@@ -800,6 +842,7 @@ void QtPlatform::updateFocusAcceptance() {
   QWindow* handle = window_->windowHandle();
   if (handle && !keyboard_) handle->setFlag(Qt::WindowDoesNotAcceptFocus, !any);
   waylandOverlay_.setTakesKeyboard(any);
+  layerShellOverlay_.setTakesKeyboard(any);
   if (!window_->isVisible()) return;  // showWindow takes it
   if (any) {
     handBack_.stop();

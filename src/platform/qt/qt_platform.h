@@ -18,6 +18,7 @@
 
 #include "platform/drag_follow.h"
 #include "platform/platform.h"
+#include "platform/qt/layer_shell_overlay.h"
 #include "platform/qt/session_teller.h"
 #include "platform/qt/shape_mask.h"
 #include "platform/qt/wayland_overlay.h"
@@ -169,9 +170,14 @@ class QtPlatform : public Platform {
   // A KDE Plasma Wayland session: the overlay is a native window there, and
   // KWin tells the pointer and the full-screen window.
   void startWayland();
+  // A wlroots session (sway): the overlay is a layer surface, and nothing
+  // tells the pointer beyond the pets and panels.
+  void startLayerShell();
   // A GNOME Wayland session: the overlay goes through XWayland, and the
   // program's extension, when enabled, tells what XWayland cannot know.
   void startGnome();
+  // Whether each repaint goes with a changed shape (under GNOME's XWayland).
+  static bool reshapesOnRepaint();
   // Where the overlay's corner is on the desktop, in device pixels.
   QPoint overlayOrigin() const;
   Form2* form_ = nullptr;
@@ -183,6 +189,9 @@ class QtPlatform : public Platform {
   // There the panels' keyboard is held by a window of its own.
   std::unique_ptr<KeyboardWindow> keyboard_;
   WaylandOverlay waylandOverlay_;
+  // Native Wayland with the layer shell instead of KWin's plasma shell.
+  bool layerShell_ = false;
+  LayerShellOverlay layerShellOverlay_;
   std::unique_ptr<SessionTeller> teller_;
   OverlayChoice choice_;
   CompositorWatch compositor_;

@@ -36,6 +36,7 @@ void SessionTeller::pointer(const QString& text) {
   if (parts.size() != 2) return;
   const QPoint p(parts[0].toInt(&okX), parts[1].toInt(&okY));
   // Text that is not two numbers, or a place off the desktop: not a move.
+  heard_ = true;
   if (!okX || !okY || (!desktop_.isEmpty() && !desktop_.contains(p))) return;
   if (onPointer_) onPointer_(p);
 }
@@ -44,6 +45,7 @@ void SessionTeller::active(const QString& text) {
   if (!fromTeller()) return;
   const QStringList parts = text.split(QLatin1Char(' '));
   if (parts.size() != 3) return;
+  heard_ = true;
   const bool ours = parts[2] == QLatin1String("1");
   fullScreen_ = parts[1] == QLatin1String("1");
   ownActive_ = ours;
@@ -51,6 +53,21 @@ void SessionTeller::active(const QString& text) {
   // before the program asks: the window to give the keyboard back to is the
   // last other one that had it.
   if (!ours && isWindowId(parts[0])) lastOther_ = parts[0];
+}
+
+void SessionTeller::failed(const QString& text) {
+  if (!fromTeller()) return;
+  // What a script says of its error goes to a log line: one line, not too long.
+  QString why = text.simplified();
+  if (why.size() > 200) why = why.left(200) + QStringLiteral("...");
+  fail(why);
+}
+
+void SessionTeller::fail(const QString& why) {
+  if (teller_.isEmpty()) return;
+  teller_.clear();
+  fullScreen_ = false;
+  if (onFailed_) onFailed_(why);
 }
 
 bool SessionTeller::isWindowId(const QString& id) {

@@ -30,6 +30,9 @@ class SessionTeller : public QObject, protected QDBusContext {
   // to the window that had it before. Only where the helper can.
   virtual void activateOverlay() {}
   virtual void activatePrevious() {}
+  // Called once if the helper reports that it failed, with what it said; it
+  // tells nothing from then on.
+  void setOnFailed(std::function<void(const QString&)> f) { onFailed_ = std::move(f); }
   // Off-desktop places are not believed: the desktop's box.
   void setDesktop(QRect r) { desktop_ = r; }
 
@@ -37,12 +40,18 @@ class SessionTeller : public QObject, protected QDBusContext {
   // Called by the helper: "x y", and "id full-screen ours".
   Q_SCRIPTABLE void pointer(const QString& text);
   Q_SCRIPTABLE void active(const QString& text);
+  // Called by the helper when it cannot go on: what went wrong.
+  Q_SCRIPTABLE void failed(const QString& text);
 
  protected:
   static constexpr const char* kObjectPath = "/deskpet";
   // Puts this object on the session bus, where the helper calls it.
   bool registerObject(QString* why);
   static bool isWindowId(const QString& id);
+  // The helper is taken to have failed: `why` goes to the program.
+  void fail(const QString& why);
+  // Whether the helper has said anything yet.
+  bool heard_ = false;
   // The helper's unique bus name; empty while there is none.
   QString teller_;
   bool fullScreen_ = false, ownActive_ = false;
@@ -53,6 +62,7 @@ class SessionTeller : public QObject, protected QDBusContext {
   bool fromTeller() const;
   bool registered_ = false;
   std::function<void(QPoint)> onPointer_;
+  std::function<void(const QString&)> onFailed_;
   QRect desktop_;
 };
 

@@ -26,12 +26,13 @@ constexpr uint32_t kVersionWanted = 6;
 struct Found {
   wl_registry* registry = nullptr;
   org_kde_plasma_shell* shell = nullptr;
+  const char* interface = org_kde_plasma_shell_interface.name;
   uint32_t name = 0, version = 0;
 };
 
 void onGlobal(void* data, wl_registry*, uint32_t name, const char* interface, uint32_t version) {
   auto* f = static_cast<Found*>(data);
-  if (std::strcmp(interface, org_kde_plasma_shell_interface.name) == 0) {
+  if (std::strcmp(interface, f->interface) == 0) {
     f->name = name;
     f->version = version;
   }
@@ -68,16 +69,30 @@ bool inGnome() {
   return false;
 }
 
-bool compositorHasPlasmaShell() {
+namespace {
+
+// Whether the compositor named by the environment has a global of `interface`.
+bool compositorOffers(const char* interface) {
   wl_display* d = wl_display_connect(nullptr);
   if (!d) return false;
   Found f;
+  f.interface = interface;
   f.registry = wl_display_get_registry(d);
   wl_registry_add_listener(f.registry, &kRegistryListener, &f);
   const bool answered = wl_display_roundtrip(d) >= 0;
   wl_registry_destroy(f.registry);
   wl_display_disconnect(d);
   return answered && f.name != 0;
+}
+
+}  // namespace
+
+bool compositorHasPlasmaShell() {
+  return compositorOffers(org_kde_plasma_shell_interface.name);
+}
+
+bool compositorHasLayerShell() {
+  return compositorOffers("zwlr_layer_shell_v1");
 }
 
 WaylandOverlay::~WaylandOverlay() {

@@ -25,6 +25,9 @@ bool onWayland();
 // Whether the Wayland compositor named by the environment (WAYLAND_DISPLAY)
 // offers KWin's plasma shell; asked on a connection of its own, before Qt starts.
 bool compositorHasPlasmaShell();
+// Whether it offers wlroots' layer shell (sway and other wlroots compositors,
+// KWin too); asked the same way.
+bool compositorHasLayerShell();
 // Whether the desktop session is a Wayland one (whichever platform Qt uses).
 bool inWaylandSession();
 // Whether the desktop is GNOME's (XDG_CURRENT_DESKTOP names it).

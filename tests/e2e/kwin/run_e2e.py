@@ -23,7 +23,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 import datafile  # noqa: E402
 from xdesk import (Desktop, Failure, Program, check, child_centre, main, pet_box,  # noqa: E402
-                   save_shot, twips_rect, x11_socket_dir, KEY, LIGHT_GREEN, WIDTH, HEIGHT)
+                   read_xwd, save_shot, twips_rect, x11_socket_dir, KEY, LIGHT_GREEN, WIDTH, HEIGHT)
 
 from PIL import Image  # noqa: E402
 
@@ -47,6 +47,25 @@ RED, BLUE = (255, 0, 0), (0, 0, 255)
 BARE = {RED, BLUE, (0, 0, 0), (246, 245, 244)}
 
 
+def kwin_major():
+    """The major version of the KWin installed here (5 or 6)."""
+    out = subprocess.run(["kwin_wayland", "--version"], capture_output=True, text=True).stdout
+    m = re.search(r"(\d+)\.\d+", out)
+    return int(m.group(1)) if m else 5
+
+
+KWIN = kwin_major()
+# KWin 6 calls windows what KWin 5 called clients: the tests' scripts speak
+# whichever names the KWin they run in has.
+NAMES = ("const sixNames = workspace.windowActivated !== undefined;\n"
+         "function windowList() { return sixNames ? workspace.windowList()"
+         " : windowList(); }\n"
+         "function activeWindow() { return sixNames ? workspace.activeWindow"
+         " : workspace.activeClient; }\n"
+         "function activate(c) { if (sixNames) workspace.activeWindow = c;"
+         " else workspace.activeClient = c; }\n")
+
+
 def build_pointer(tmp):
     """The fake-input pointer (kwin_pointer.c), built against KWin's protocol."""
     xml = os.path.join(PROTOCOLS, "fake-input.xml")
@@ -63,7 +82,10 @@ def build_pointer(tmp):
 class KWinDesktop(Desktop):
     """KWin headless on its own session bus and runtime folder, a probe window
     of each kind, and a StatusNotifierItem watcher standing in for the panel's
-    tray (started before the program: Qt looks for one only at start)."""
+    tray (started before the program: Qt looks for one only at start).
+    KWin 5 runs on its virtual output and takes screenshots itself; KWin 6
+    without a GPU composites with QPainter and has no screenshots, so it runs
+    in a window of an Xvfb of the screen's size, whose root is the screenshot."""
     drop_env = Desktop.drop_env + ("QT_", "KDE_", "KWIN_")
     scale = 1
     # How long the pointer rests on a spot before it clicks.
@@ -80,7 +102,7 @@ class KWinDesktop(Desktop):
                    XDG_CONFIG_HOME=os.path.join(env["HOME"], "config"),
                    XDG_CACHE_HOME=os.path.join(env["HOME"], "cache"),
                    XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="KDE",
-                   KDE_FULL_SESSION="true", KDE_SESSION_VERSION="5",
+                   KDE_FULL_SESSION="true", KDE_SESSION_VERSION=str(KWIN),
                    WAYLAND_DISPLAY="wl-e2e")
         return env
 
@@ -105,11 +127,22 @@ class KWinDesktop(Desktop):
         os.chmod(tell, 0o755)
         # The tests' fake input and screenshots need no permission.
         env = dict(self.env, KWIN_WAYLAND_NO_PERMISSION_CHECKS="1",
-                   KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1", QT_QPA_PLATFORM="offscreen")
+                   KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1")
         env.pop("WAYLAND_DISPLAY")
-        self.start([kwin, "--virtual", "--width", str(self.screen[0] // self.scale),
-                    "--height", str(self.screen[1] // self.scale),
-                    "--scale", str(self.scale), "--xwayland",
+        size = ["--width", str(self.screen[0] // self.scale),
+                "--height", str(self.screen[1] // self.scale), "--scale", str(self.scale)]
+        if KWIN >= 6:
+            # KWin 6 crashes on Qt's offscreen platform in a KDE session.
+            self.host = self.host_x()
+            for k in ("KDE_FULL_SESSION", "KDE_SESSION_VERSION"):
+                env.pop(k)
+            env["DISPLAY"] = self.host
+            backend = ["--x11-display", self.host]
+        else:
+            self.host = None
+            env["QT_QPA_PLATFORM"] = "offscreen"
+            backend = ["--virtual"]
+        self.start([kwin, *backend, *size, "--xwayland",
                     "--socket", self.env["WAYLAND_DISPLAY"], tell],
                    env=env, stdout=open(self.kwin_log, "w"), stderr=subprocess.STDOUT)
         self.wait_for(lambda: os.path.exists(display) and open(display).read().strip(),
@@ -123,6 +156,24 @@ class KWinDesktop(Desktop):
         self.queries = 0
         self.bus = None
         self.wait_for(self.can_take_screenshots, "KWin's screenshots", 30, 0.3)
+
+    def host_x(self):
+        """An Xvfb of the screen's size for KWin 6's window: its display."""
+        r, w = os.pipe()
+        x = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0",
+                              f"{self.screen[0]}x{self.screen[1]}x24", "-noreset", "-s", "0",
+                              "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+        os.close(w)
+        self.procs.append(x)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(r, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb for KWin did not start")
+            number += chunk
+        os.close(r)
+        return ":" + number.decode().strip()
 
     def can_take_screenshots(self):
         try:
@@ -149,7 +200,7 @@ class KWinDesktop(Desktop):
 
     def place_probe(self, caption, geometry):
         x, y, w, h = geometry
-        self.kwin(f'for (const c of workspace.clientList()) if (c.caption === "{caption}")'
+        self.kwin(f'for (const c of windowList()) if (c.caption === "{caption}")'
                   f' c.frameGeometry = {{x: {x}, y: {y}, width: {w}, height: {h}}};')
 
     # ---- KWin's scripting
@@ -159,7 +210,7 @@ class KWinDesktop(Desktop):
         tag = f"e2e-{self.queries}"
         path = os.path.join(self.tmp, tag + ".js")
         with open(path, "w") as f:
-            f.write(f"(function () {{ let out = null; {body}\n"
+            f.write(f"{NAMES}(function () {{ let out = null; {body}\n"
                     f'print("{tag} " + JSON.stringify(out)); }})();\n')
 
         def call(method, *args):
@@ -184,7 +235,7 @@ class KWinDesktop(Desktop):
 
     def windows(self):
         return self.kwin(
-            "out = []; for (const c of workspace.clientList()) out.push({"
+            "out = []; for (const c of windowList()) out.push({"
             "id: String(c.internalId), caption: c.caption, pid: c.pid, active: c.active,"
             "x: c.frameGeometry.x, y: c.frameGeometry.y, w: c.frameGeometry.width,"
             "h: c.frameGeometry.height, layer: c.layer, fullScreen: c.fullScreen,"
@@ -211,12 +262,17 @@ class KWinDesktop(Desktop):
         return next((w for w in self.windows() if w["active"]), None)
 
     def activate(self, caption):
-        self.kwin(f'for (const c of workspace.clientList()) if (c.caption === "{caption}")'
-                  " workspace.activeClient = c;")
+        self.kwin(f'for (const c of windowList()) if (c.caption === "{caption}")'
+                  " activate(c);")
 
     def set_probe(self, caption, prop, value):
-        self.kwin(f'for (const c of workspace.clientList()) if (c.caption === "{caption}")'
-                  f" c.{prop} = {json.dumps(value)};")
+        what = f"c.{prop} = {json.dumps(value)};"
+        if prop == "maximizeMode":
+            # KWin 6 no longer takes the mode from a script.
+            on = json.dumps(value == 3)
+            what = (f'if (typeof c.setMaximize === "function") c.setMaximize({on}, {on});'
+                    f" else {what}")
+        self.kwin(f'for (const c of windowList()) if (c.caption === "{caption}") {what}')
 
     # ---- input
     def send(self, line):
@@ -355,6 +411,8 @@ class KWinDesktop(Desktop):
     def capture(self, box):
         """`box` of the screen in the screen's own pixels (KWin's ScreenShot2, at
         native resolution; `box` is on whole logical pixels)."""
+        if self.host:
+            return self.host_screenshot().crop(box)
         if self.bus is None:
             self.bus = dbus.bus.BusConnection(self.env["DBUS_SESSION_BUS_ADDRESS"])
         shooter = self.bus.get_object("org.kde.KWin", "/org/kde/KWin/ScreenShot2")
@@ -377,6 +435,13 @@ class KWinDesktop(Desktop):
         size = (int(meta["width"]), int(meta["height"]))
         # Little-endian 32-bit pixels, blue first.
         return Image.frombuffer("RGB", size, data, "raw", "BGRX", int(meta["stride"]), 1)
+
+    def host_screenshot(self):
+        """KWin 6's window on its Xvfb, which fills that screen."""
+        r = subprocess.run(["xwd", "-root", "-silent"], env=dict(self.env, DISPLAY=self.host),
+                           capture_output=True, timeout=10)
+        r.check_returncode()
+        return read_xwd(r.stdout)
 
 
 class HighDpiKWinDesktop(KWinDesktop):
@@ -441,6 +506,8 @@ class KWinSuite(qt_e2e.QtSuite):
         self.run("the tray icon registers with the StatusNotifierItem watcher", self.t_tray)
         self.run("without KWin's scripting the program runs, and says what it lacks",
                  self.t_no_script)
+        self.run("a KWin script that fails or says nothing: the program says so, and does "
+                 "without it", self.t_script_fails)
         self.run("KWin at scale 2 on a 3840x2160 screen: pets and panels 2x as large, sharp; "
                  "click-through and drag exact", self.t_high_dpi_kwin)
         self.run("KWin goes away: the pets are saved, then the program ends",
@@ -635,25 +702,48 @@ class KWinSuite(qt_e2e.QtSuite):
         finally:
             p.stop()
 
-    def t_no_script(self):
-        # Another session bus, without KWin: nothing to ask for the pointer.
-        runtime = os.path.join(self.tmp, "other-bus")
+    def other_bus(self, name):
+        """A session bus of its own, without KWin: its address."""
+        runtime = os.path.join(self.tmp, name)
         os.makedirs(runtime)
         bus = os.path.join(runtime, "bus")
         self.desk.start(["dbus-daemon", "--session", "--nofork", f"--address=unix:path={bus}"])
-        self.desk.wait_for(lambda: os.path.exists(bus), "the other bus")
+        self.desk.wait_for(lambda: os.path.exists(bus), f"the bus {name}")
+        return f"unix:path={bus}"
+
+    def check_does_without_script(self, env, said):
+        """The program says `said`, shows its pet and lets clicks through."""
         pet = datafile.pet(400, 400, speed=1)
-        d, p = self.started_and_running(
-            [pet], env=dict(self.desk.env, DBUS_SESSION_BUS_ADDRESS=f"unix:path={bus}"))
+        d, p = self.started_and_running([pet], env=env)
         try:
+            self.desk.wait_for(lambda: said in p.output(), f"the program to say {said!r}", 8)
             check("only while it is over a pet or a panel" in p.output(), f"output: {p.output()}")
             self.shown_near(pet)
             before = self.desk.presses(self.desk.native)
             self.desk.click(700, 650)
             self.desk.wait_for(lambda: self.desk.presses(self.desk.native) > before,
                                "the native probe to get the click", 3)
+            check(p.proc.poll() is None, "the program ended")
         finally:
             p.stop()
+
+    def t_no_script(self):
+        # Another session bus, without KWin: nothing to ask for the pointer.
+        env = dict(self.desk.env, DBUS_SESSION_BUS_ADDRESS=self.other_bus("no-kwin"))
+        self.check_does_without_script(env, "KWin's scripting cannot be used")
+
+    def t_script_fails(self):
+        # A KWin whose script reports an error, and one whose script never runs.
+        for mode, said in (("fails", "KWin's script failed (TypeError: Cannot call method "
+                            "'connect' of undefined)"),
+                           ("silent", "KWin's script failed (it said nothing in 5 s)")):
+            env = dict(self.desk.env, DBUS_SESSION_BUS_ADDRESS=self.other_bus(f"broken-{mode}"))
+            log = os.path.join(self.tmp, f"broken-{mode}.log")
+            self.desk.start(["/usr/bin/python3", os.path.join(HERE, "broken_kwin.py"), mode, log],
+                            env=env)
+            self.desk.wait_for(lambda: os.path.exists(log) and "ready" in open(log).read(),
+                               f"the {mode} KWin")
+            self.check_does_without_script(env, said)
 
     def t_compositor_dies(self):
         desk = KWinDesktop(tempfile.mkdtemp(dir=self.tmp, prefix="dies-"))
