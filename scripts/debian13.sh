@@ -23,8 +23,9 @@ action=${1:-prepare}
 [ $# -eq 0 ] || shift
 
 # What the root needs: the Debian 12 lists' packages under their Debian 13
-# names, and Qt 6's layer shell, QtWaylandClient's private headers, sway and
-# grim. The list is kept in the root: a changed list installs what it adds.
+# names, and Qt 6's layer shell, QtWaylandClient's private headers, sway,
+# grim, and kscreen-doctor (which scales KWin 6's output). The list is kept
+# in the root: a changed list installs what it adds.
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libstb-dev
   qt6-base-dev qt6-base-private-dev libgl-dev libxcb1-dev libxcb-shape0-dev libxcb-xinput-dev
   fonts-ipafont-mincho xvfb openbox trayer xdotool x11-apps x11-utils python3 python3-pil
@@ -33,7 +34,7 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libstb-dev
   qt6-wayland qt6-wayland-dev qt6-wayland-private-dev liblayershellqtinterface-dev
   libwayland-dev wayland-protocols plasma-wayland-protocols
   kwin-wayland xwayland dbus libglib2.0-bin python3-gi python3-gi-cairo gir1.2-gtk-3.0 python3-dbus
-  gnome-shell sway grim ca-certificates)
+  gnome-shell sway grim ca-certificates libkscreen-bin)
 
 step() { echo "== debian13: $*"; }
 fail() {
@@ -51,18 +52,16 @@ if [ "$action" = inside ]; then
   cmake --build /build/qt
   failed=()
   for s in "${suites[@]}"; do
+    step "suite $s"
     case $s in
-      qt) tests='^qt_(shape_mask|controls|e2e)$' ;;
-      kwin | gnome | sway) tests="^qt_e2e_$s\$" ;;
-      deb)
-        step "suite deb"
-        E2E_SHOTS=/build/shots /deskpet/scripts/e2e-deb.sh /build/qt || failed+=(deb)
-        continue
+      qt)
+        ctest --test-dir /build/qt --output-on-failure -R '^qt_(shape_mask|controls)$' &&
+          /deskpet/scripts/e2e-qt.sh /build/qt || failed+=(qt)
         ;;
+      kwin | gnome | sway) "/deskpet/scripts/e2e-$s.sh" /build/qt || failed+=("$s") ;;
+      deb) /deskpet/scripts/e2e-deb.sh /build/qt || failed+=(deb) ;;
       *) fail "no suite named $s (qt, kwin, gnome, sway, deb)" ;;
     esac
-    step "suite $s"
-    ctest --test-dir /build/qt --output-on-failure -R "$tests" || failed+=("$s")
   done
   if [ ${#failed[@]} -gt 0 ]; then
     echo "debian13: failed: ${failed[*]}" >&2

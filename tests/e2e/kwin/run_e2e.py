@@ -48,9 +48,11 @@ BARE = {RED, BLUE, (0, 0, 0), (246, 245, 244)}
 
 
 def kwin_major():
-    """The major version of the KWin installed here (5 or 6)."""
-    out = subprocess.run(["kwin_wayland", "--version"], capture_output=True, text=True).stdout
-    m = re.search(r"(\d+)\.\d+", out)
+    """The major version of the KWin installed here (5 or 6), from its package:
+    the packaged program cannot be run in a container (its file capability)."""
+    out = subprocess.run(["dpkg-query", "-W", "-f=${Version}", "kwin-wayland"],
+                         capture_output=True, text=True).stdout
+    m = re.match(r"(?:\d+:)?(\d+)\.", out)
     return int(m.group(1)) if m else 5
 
 
@@ -132,7 +134,9 @@ class KWinDesktop(Desktop):
         size = ["--width", str(self.screen[0] // self.scale),
                 "--height", str(self.screen[1] // self.scale), "--scale", str(self.scale)]
         if KWIN >= 6:
-            # KWin 6 crashes on Qt's offscreen platform in a KDE session.
+            # KWin 6 crashes on Qt's offscreen platform in a KDE session. In
+            # a window its output is the window's size, scaled afterwards.
+            size = ["--width", str(self.screen[0]), "--height", str(self.screen[1])]
             self.host = self.host_x()
             for k in ("KDE_FULL_SESSION", "KDE_SESSION_VERSION"):
                 env.pop(k)
@@ -147,6 +151,10 @@ class KWinDesktop(Desktop):
                    env=env, stdout=open(self.kwin_log, "w"), stderr=subprocess.STDOUT)
         self.wait_for(lambda: os.path.exists(display) and open(display).read().strip(),
                       "KWin and XWayland", 30)
+        if KWIN >= 6 and self.scale != 1:
+            out = subprocess.run(["kscreen-doctor", f"output.1.scale.{self.scale}"],
+                                 env=self.env, capture_output=True, text=True, timeout=30)
+            check(out.returncode == 0, f"kscreen-doctor: {out.stdout}{out.stderr}")
         x, auth = (open(display).read().split() + [""])[:2]
         self.env["DISPLAY"] = x
         if auth:
