@@ -296,6 +296,8 @@ class GnomeSuite(kwin_e2e.KWinSuite):
              "ignored, and calls from other programs are not believed", GnomeSuite.t_bad_messages),
             ("the extension goes away and comes back: the program carries on; started without "
              "it, the program says once how to enable it", GnomeSuite.t_without_extension),
+            ("the tray menu has the extension's hint while the extension is missing",
+             GnomeSuite.t_extension_hint_in_tray),
         ]
         for name, fn in checks:
             self.run(name, lambda f=fn: f(self))
@@ -486,6 +488,22 @@ class GnomeSuite(kwin_e2e.KWinSuite):
             check("shell-extension-told=1" in open(os.path.join(d, "deskpet-settings.ini")).read(),
                   "the settings do not remember the message")
         finally:
+            self.extension(True)
+
+    def t_extension_hint_in_tray(self):
+        hint = "GNOME Shell 拡張機能について"
+        d, p = self.started_and_running([datafile.pet(900, 500, speed=1)])
+        try:
+            check(hint not in self.desk.tray_labels(),
+                  f"the hint is in the tray menu with the extension there: {self.desk.tray_labels()}")
+            self.extension(False)
+            self.desk.wait_for(lambda: hint in self.desk.tray_labels(),
+                               "the hint in the tray menu without the extension", 5)
+            self.extension(True)
+            self.desk.wait_for(lambda: hint not in self.desk.tray_labels(),
+                               "the hint to leave the tray menu with the extension back", 5)
+        finally:
+            p.stop()
             self.extension(True)
 
     def message_shown(self, p):

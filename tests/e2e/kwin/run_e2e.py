@@ -392,8 +392,8 @@ class KWinDesktop(Desktop):
                              env=self.env, capture_output=True, text=True, timeout=10)
         check(out.returncode == 0, f"the tray item took no click: {out.stderr.strip()}")
 
-    def choose_tray_item(self, label):
-        """Chooses `label` from the tray icon's menu (its dbusmenu)."""
+    def tray_menu(self):
+        """The tray icon's menu (its dbusmenu), as a panel reads it when it opens."""
         if self.bus is None:
             self.bus = dbus.bus.BusConnection(self.env["DBUS_SESSION_BUS_ADDRESS"])
         items = self.tray_items()
@@ -404,12 +404,22 @@ class KWinDesktop(Desktop):
         menu = dbus.Interface(self.bus.get_object(items[-1], path), "com.canonical.dbusmenu")
         menu.AboutToShow(0)
         _, layout = menu.GetLayout(0, -1, [])
-        for child in layout[2]:
+        return menu, layout[2]
+
+    def tray_labels(self):
+        """The labels of the tray menu's entries that show."""
+        return [str(c[1].get("label", "")) for c in self.tray_menu()[1]
+                if c[1].get("visible", True)]
+
+    def choose_tray_item(self, label):
+        """Chooses `label` from the tray icon's menu."""
+        menu, children = self.tray_menu()
+        for child in children:
             if str(child[1].get("label", "")) == label:
                 menu.Event(child[0], "clicked", dbus.Int32(0, variant_level=1),
                            dbus.UInt32(int(time.time())))
                 return
-        raise Failure(f"no {label!r} in the tray menu: {[dict(c[1]) for c in layout[2]]}")
+        raise Failure(f"no {label!r} in the tray menu: {[dict(c[1]) for c in children]}")
 
     # ---- pixels
     def screenshot(self):
