@@ -78,12 +78,13 @@ void LayerShellOverlay::setTakesKeyboard(bool on) {
   takesKeyboard_ = on;
   auto* surface = static_cast<LayerWindow*>(surface_);
   if (!surface) return;
-  // Exclusive: the compositor hands the keyboard over at once (on demand it
-  // would wait for a click), and takes it back for the window that had it
-  // when it goes to none.
+  // Exclusive: the compositor hands the keyboard over at once, where on
+  // demand would wait for a click on the panel (and sway takes the keyboard
+  // from an on-demand surface as soon as it is no longer exclusive). None
+  // gives it back to the window that had it.
   surface->setKeyboardInteractivity(on ? LayerWindow::KeyboardInteractivityExclusive
                                        : LayerWindow::KeyboardInteractivityNone);
-  // The change takes effect with the surface's next commit.
+  // A change takes effect with the surface's next commit.
   if (window_) window_->update(0, 0, 1, 1);
 }
 

@@ -177,7 +177,7 @@ QtPlatform::QtPlatform()
   if (layerShell_) startLayerShell();
   if (wayland_ && !layerShell_) startWayland();
   if (xwayland_ && inGnome()) startGnome();
-  if (xwayland_ && !layerShellBuilt() && !compositorHasPlasmaShell() && compositorHasLayerShell())
+  if (xwayland_ && !layerShellBuilt() && compositorHasLayerShell() && !compositorHasPlasmaShell())
     std::fprintf(stderr,
                  "deskpet: this deskpet was built without Qt's layer shell: it runs through "
                  "XWayland here, where the pets can fall below the window that has the keyboard "

@@ -42,6 +42,15 @@ qt_e2e = kwin_e2e.qt_e2e
 NATIVE, X11 = kwin_e2e.NATIVE, kwin_e2e.X11
 
 UUID = "deskpet@deskpet.github.io"
+
+
+def shell_major():
+    """The major version of the GNOME Shell installed here."""
+    out = subprocess.run(["gnome-shell", "--version"], capture_output=True, text=True).stdout
+    return int(out.split()[-1].split(".")[0]) if out.split() else 0
+
+
+SHELL = shell_major()
 # Clutter's buttons for the evdev codes the KWin suite sends.
 BUTTONS = {0x110: 1, 0x111: 3, 0x112: 2}
 DEVICES = ("const Clutter = imports.gi.Clutter, GLib = imports.gi.GLib;"
@@ -337,7 +346,9 @@ class GnomeSuite(kwin_e2e.KWinSuite):
             self.double_click_pet(pet, lambda: self.desk.panel_shown(rect), timeout=3)
             self.desk.wait_for(lambda: not self.desk.focused(self.desk.native),
                                "the slot list to take the keyboard", 3)
-            save_shot(self.desk.screen(), kwin_e2e.SHOTS, "gnome-wayland.png", (0, 0, 1500, 820))
+            save_shot(self.desk.screen(), kwin_e2e.SHOTS,
+                      "gnome-wayland.png" if SHELL < 45 else f"gnome{SHELL}-wayland.png",
+                      (0, 0, 1500, 820))
             self.desk.click(*child_centre(rect, 3360, 5520, 1095, 375))  # OK
             self.desk.wait_for(lambda: not self.desk.panel_shown(rect), "the list to go", 3)
             self.desk.wait_for(lambda: self.desk.focused(self.desk.native),

@@ -695,7 +695,9 @@ class KWinSuite(qt_e2e.QtSuite):
                                == LIGHT_GREEN, "the slot list", 3)
             self.desk.wait_for(lambda: not self.desk.focused(self.desk.native),
                                "the slot list to take the keyboard", 3)
-            save_shot(self.desk.screenshot(), SHOTS, "kde-wayland.png", (0, 0, 1200, 760))
+            save_shot(self.desk.screenshot(), SHOTS,
+                      "kde-wayland.png" if KWIN < 6 else f"kde{KWIN}-wayland.png",
+                      (0, 0, 1200, 760))
             self.desk.click(*child_centre(rect, 3360, 5520, 1095, 375))  # OK
             self.desk.wait_for(lambda: self.desk.focused(self.desk.native),
                                "the keyboard back in the native window after OK", 3)

@@ -49,35 +49,50 @@ CHECKS = [
     "a click on a see-through pixel reaches a native window and an X one",
     "a pet is dragged, and the keyboard stays with the native window",
     "pets shown where the data file puts them",
-    "a double-click on a pet opens the slot list, which takes the keyboard, gives it back, "
-    "and gets Escape",
+    "a double-click on a pet opens the slot list, which takes the keyboard and lets clicks "
+    "beside it through, gives the keyboard back, and gets Escape",
     "the program says what it lacks; a chasing pet heads for the middle until it has seen the "
     "pointer, then for where it last saw it",
 ]
 
 
 def missing(build):
-    """Why this machine or build cannot run the suite, or None."""
-    for tool, package in (("sway", "sway"), ("swaymsg", "sway"), ("grim", "grim"),
-                          ("Xwayland", "xwayland"), ("wayland-scanner", "libwayland-bin"),
-                          ("cc", "gcc"), ("setpriv", "util-linux")):
-        if not shutil.which(tool):
-            return f"{tool} is not installed (Debian package {package})"
-    try:
-        import gi  # noqa: F401
-    except ImportError:
-        return "python3-gi is not installed (the probe windows are GTK)"
+    """Why this machine or build cannot run the suite ("; " between reasons), or None."""
+    why = []
     cache = os.path.join(build, "CMakeCache.txt")
     try:
         layer_shell = "DESKPET_LAYER_SHELL:INTERNAL=ON" in open(cache).read()
     except OSError:
         layer_shell = False
     if not layer_shell:
-        return ("this build has no layer shell (Qt 6's LayerShellQt was not found when it was "
-                "configured; Debian 12 has none): on sway the program runs through XWayland, "
-                "where the overlay falls below the focused native window")
-    return None
+        why.append("this build has no layer shell (Qt 6's LayerShellQt was not found when it was "
+                   "configured; Debian 12 has none): on sway the program runs through XWayland, "
+                   "where sway 1.10 keeps the overlay below the focused native window")
+    for tool, package in (("sway", "sway"), ("swaymsg", "sway"), ("grim", "grim"),
+                          ("Xwayland", "xwayland"), ("xhost", "x11-xserver-utils"),
+                          ("wayland-scanner", "libwayland-bin"), ("cc", "gcc"),
+                          ("setpriv", "util-linux")):
+        if not shutil.which(tool):
+            why.append(f"{tool} is not installed (Debian package {package})")
+    try:
+        import gi  # noqa: F401
+    except ImportError:
+        why.append("python3-gi is not installed (the probe windows are GTK)")
+    return "; ".join(why) or None
 
+
+def skip_all(only, why):
+    skipped = [name for name in CHECKS if not only or name in only]
+    for name in skipped:
+        print(f"SKIP {name}: {why}")
+    print(f"0 passed, 0 failed, {len(skipped)} skipped")
+    return int(os.environ.get("E2E_SKIP_STATUS", "0"))
+
+
+USAGE = "usage: run_e2e.py BUILD_DIR [CHECK NAME...]"
+# Before anything of the other suites is loaded: they may need what is missing.
+if __name__ == "__main__" and len(sys.argv) >= 2 and (WHY := missing(os.path.abspath(sys.argv[1]))):
+    sys.exit(skip_all(sys.argv[2:], WHY))
 
 # The KWin suite's desktop and checks, where they are the same on sway.
 kwin_e2e = load("kwin_e2e", "kwin", "run_e2e.py")
@@ -110,7 +125,7 @@ focus_follows_mouse no
 mouse_warping none
 xwayland force
 for_window [title="^probe-"] floating enable
-exec sh -c 'echo "$DISPLAY" > {home}/display'
+exec sh -c 'xhost +si:localuser:root && echo "$DISPLAY" > {home}/display'
 """
 
 
@@ -119,7 +134,15 @@ class SwayDesktop(KWinDesktop):
     tests' clients (root) reach it by its socket's path. No tray: sway has
     none without a bar that hosts StatusNotifierItems."""
     drop_env = KWinDesktop.drop_env + ("SWAY", "WLR_", "GDK_", "I3SOCK")
-    ignored = ()  # no title bars: nothing changes on the screen but the program
+    park = (1880, 1040)  # where the pointer rests for the bare desktop's picture
+
+    @property
+    def ignored(self):
+        """The pointer: headless, sway draws it into the output, where grim
+        sees it (at its place now, and in the bare desktop's picture where it
+        was parked). There are no title bars: nothing else changes."""
+        return tuple((x - 2, y - 2, x + 26, y + 30)
+                     for x, y in {self.park, getattr(self, "at", self.park)})
 
     def environment(self):
         env = super(KWinDesktop, self).environment()
@@ -150,7 +173,9 @@ class SwayDesktop(KWinDesktop):
                       and glob.glob(os.path.join(self.home, "sway-ipc.*.sock"))
                       and glob.glob(os.path.join(self.home, "wayland-*[0-9]")),
                       "sway and XWayland", 30)
-        self.env["WAYLAND_DISPLAY"] = sorted(glob.glob(os.path.join(self.home, "wayland-*[0-9]")))[0]
+        # Its socket by path: the clients' runtime folder is another.
+        socket = sorted(glob.glob(os.path.join(self.home, "wayland-*[0-9]")))[0]
+        self.env["WAYLAND_DISPLAY"] = socket
         self.env["SWAYSOCK"] = glob.glob(os.path.join(self.home, "sway-ipc.*.sock"))[0]
         self.env["DISPLAY"] = open(display).read().strip()
         self.pointer = self.start([build_pointer(self.tmp), str(WIDTH), str(HEIGHT)],
@@ -165,6 +190,7 @@ class SwayDesktop(KWinDesktop):
         self.native = self.start_probe("native", "wayland", "#ff0000", NATIVE)
         self.x11 = self.start_probe("x11", "x11", "#0000ff", X11)
         self.activate("probe-native")
+        self.move(*self.park)
         self.take_background()
 
     # ---- sway's windows
@@ -275,7 +301,8 @@ class SwaySuite(KWinSuite):
     def t_slot_list(self):
         self.desk.activate("probe-native")
         pet = datafile.pet(500, 450, speed=1)
-        d, p = self.started_and_running([pet])
+        big = datafile.pet(220, 200, speed=1, zoom=300, species=3)  # for the README's picture
+        d, p = self.started_and_running([pet, big])
         try:
             self.desk.wait_for(lambda: self.desk.focused(self.desk.native),
                                "the keyboard back in the native window after the splash", 5)
@@ -289,7 +316,17 @@ class SwaySuite(KWinSuite):
             check(sum(1 for q in shot.getdata() if q == KEY) == 0, "key colour visible")
             self.desk.wait_for(lambda: not self.desk.focused(self.desk.native),
                                "the slot list to take the keyboard", 3)
-            save_shot(self.desk.screenshot(), SHOTS, "sway.png", (0, 0, 1200, 760))
+            if SHOTS:
+                self.desk.move(*self.desk.park)
+                time.sleep(0.3)
+                save_shot(self.desk.screenshot(), SHOTS, "sway.png", (0, 0, 1200, 760))
+            # A click beside the panel still reaches the window there.
+            check(not (rect[0] < 160 < rect[2] and rect[1] < 160 < rect[3]),
+                  "the slot list covers the spot clicked beside it")
+            before = self.desk.presses(self.desk.native)
+            self.desk.click(160, 160)
+            self.desk.wait_for(lambda: self.desk.presses(self.desk.native) > before,
+                               "the native window beside the slot list to get the click", 3)
             self.desk.click(*child_centre(rect, 3360, 5520, 1095, 375))  # OK
             self.desk.wait_for(lambda: self.desk.focused(self.desk.native),
                                "the keyboard back in the native window after OK", 3)
@@ -313,48 +350,41 @@ class SwaySuite(KWinSuite):
         return shown
 
     def t_pointer_unknown(self):
-        # The pointer rests on the native probe, never over the program, while
-        # it starts: it chases neither the corner nor the probe's spot, but the middle.
-        self.desk.move(300, 300)
-        chaser = datafile.pet(300, 900, speed=10, chase=1)
-        still = datafile.pet(1700, 250, speed=1)
+        # While the program starts the pointer rests on the X probe, never over
+        # the program: a chasing pet right below the middle of the screen
+        # heads straight up, for the middle, not left for the corner nor
+        # right for the probe's spot.
+        self.desk.move(1700, 650)
+        chaser = datafile.pet(948, 950, speed=10, chase=1)
+        still = datafile.pet(1700, 950, speed=1)
         d, p = self.started_and_running([chaser, still])
         try:
             out = p.output()
             check("only while it is over a pet or a panel" in out and "full-screen" in out,
                   f"the start does not say what the program lacks: {out!r}")
-            lower = (0, 700, WIDTH, HEIGHT)  # the chaser's band; the still pet is above it
-            start = self.pet_in(lower)
+            left = (0, 0, 1550, HEIGHT)  # the chaser's part of the screen
+            start = self.pet_in(left)
             time.sleep(3)
-            went = self.pet_in(lower)
-            check(went[0] > start[0] + 60,
-                  f"the chasing pet went from {start} to {went}, not towards the middle")
+            went = self.pet_in(left)
+            check(went[1] < start[1] - 60 and abs(went[0] - start[0]) < 40,
+                  f"the chasing pet went from {start} to {went}, not up towards the middle")
             # Seen over the still pet, then gone over the native probe: the
-            # chaser heads for where it was seen, up and to the right.
+            # chaser, now about under the middle, heads right for where the
+            # pointer was seen (the middle, the probe's spot and the corner
+            # are not to its right).
             box = self.shown_near(still)
             self.desk.move((box[0] + box[2]) // 2, (box[1] + box[3]) // 2)
             time.sleep(0.3)
-            self.desk.move(200, 650)
-            before = self.pet_in((0, 0, 1500, HEIGHT))
+            self.desk.move(300, 300)
+            before = self.pet_in(left)
             time.sleep(3)
-            after = self.pet_in((0, 0, 1500, HEIGHT))
-            check(after[0] > before[0] + 60 and after[1] < before[1],
+            after = self.pet_in(left)
+            check(after[0] > before[0] + 60,
                   f"the chasing pet went from {before} to {after}, not towards where the "
                   "pointer was last seen")
         finally:
             p.stop()
 
 
-def skip_all(build, only, why):
-    for name in CHECKS:
-        if not only or name in only:
-            print(f"SKIP {name}: {why}")
-    print(f"0 passed, 0 failed, {len([n for n in CHECKS if not only or n in only])} skipped")
-    return int(os.environ.get("E2E_SKIP_STATUS", "0"))
-
-
 if __name__ == "__main__":
-    usage = "usage: run_e2e.py BUILD_DIR [CHECK NAME...]"
-    if len(sys.argv) >= 2 and (why := missing(os.path.abspath(sys.argv[1]))):
-        sys.exit(skip_all(sys.argv[1], sys.argv[2:], why))
-    sys.exit(main(lambda build, only: SwaySuite(build, only), usage))
+    sys.exit(main(lambda build, only: SwaySuite(build, only), USAGE))
