@@ -113,10 +113,16 @@ class DebSuite(Suite):
             out = (r.stdout + r.stderr).strip()
             print(f"# {argv[0]}: status {r.returncode}" + (f", {out}" if out else ""))
             check(r.returncode == 0, f"{' '.join(argv)}: {out}")
-        # The GNOME Shell extension, for Debian 12's GNOME 43.
+        # The GNOME Shell extension, in the form for the release's GNOME (43 on
+        # Debian 12, a module for 48 on Debian 13), which it lists.
         meta = json.load(open(unpacked + EXTENSION + "/metadata.json"))
-        check(meta["uuid"] == os.path.basename(EXTENSION) and "43" in meta["shell-version"],
-              f"the extension's metadata: {meta}")
+        shell = subprocess.run(["gnome-shell", "--version"], capture_output=True,
+                               text=True).stdout.split()[-1].split(".")[0]
+        check(meta["uuid"] == os.path.basename(EXTENSION) and shell in meta["shell-version"],
+              f"the extension's metadata does not list GNOME Shell {shell}: {meta}")
+        module = "export default" in open(unpacked + EXTENSION + "/extension.js").read()
+        check(module == (int(shell) >= 45),
+              f"the extension is {'' if module else 'not '}a module for GNOME Shell {shell}")
         assets = os.path.join(REPO, "assets")
         for size in ICON_SIZES:
             icon = Image.open(f"{unpacked}/usr/share/icons/hicolor/{size}x{size}/apps/deskpet.png")
