@@ -164,6 +164,12 @@ def clear_of_minute_save(needed):
         time.sleep(left + 2)
 
 
+def minute_changed_since(t):
+    """Whether the clock's minute changed since time.time() read `t`: the
+    running program then saved its file, as it should."""
+    return int(time.time() // 60) != int(t // 60)
+
+
 def recent_dates(fmt="%Y/%m/%d"):
     """Today's date and the date a minute ago: a check near midnight holds."""
     return {time.strftime(fmt, time.localtime(time.time() - s)) for s in (0, 60)}

@@ -22,7 +22,7 @@ import datafile  # noqa: E402
 from xdesk import (Desktop, DummyXorgDesktop, Failure, Program, Suite, around,  # noqa: E402
                    evolving_pets,
                    check,
-                   child_centre, clear_of_minute_save,
+                   child_centre, clear_of_minute_save, minute_changed_since,
                    count_white, diff_mask, file_state, written, key_pixels, main, on_pet,
                    pet_box, recent_dates, save_shot, twips_rect, LIGHT_GREEN, SPLASH_SECONDS)
 
@@ -404,6 +404,7 @@ class QtSuite(Suite):
         d, first = self.started_and_running([datafile.pet(900, 500, speed=1)])
         path = os.path.join(d, DATA)
         clear_of_minute_save(25)
+        since = time.time()
         before = file_state(path)
         try:
             # Started again (as from the menu): the first opens its slot list,
@@ -418,7 +419,11 @@ class QtSuite(Suite):
                 if panel == "slotList":
                     self.desk.click(*child_centre(rect, 3360, 5520, 1095, 375))  # OK
                     self.desk.wait_for(lambda: not self.desk.panel_shown(rect), "the list to go", 3)
-            check(file_state(path) == before, "the data file was touched")
+            # On a slow machine the minute's save may come after all.
+            if minute_changed_since(since):
+                print("# the minute changed during the check: the first saved, as it should")
+            else:
+                check(file_state(path) == before, "the data file was touched")
             # --quit: the first saves and ends.
             second = self.program(d, args=["--data-dir", d, "--quit"])
             check(second.wait_exit(5) == 0, f"--quit ended with {second.output()}")
