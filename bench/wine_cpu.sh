@@ -44,15 +44,6 @@ pids+=("$server")
 wineboot -i >/dev/null 2>&1
 sleep 1
 
-# The data file as bench/desktop_cpu.sh makes it.
-make_pets() {
-  mkdir -p "$1"
-  /usr/bin/python3 -c "
-import sys; sys.path.insert(0, '$root/tests/e2e'); import datafile as d
-pets = [d.pet(100 + (i % 10) * 170, 150 + (i // 10) * 170, speed=5, zoom=100) for i in range($2)]
-open('$1/zpdata.mrdt', 'wb').write(d.format_data(pets))"
-}
-
 # measure NAME PID: prints one line; leaves the total CPU s/s in $total.
 measure() {
   local name=$1 pid=$2 p0 s0 x0 v0 t0 p1 s1 x1 v1 t1 mem
@@ -101,7 +92,7 @@ run_exe() {
 
 # run NAME PETS: the program with that many pets.
 run() {
-  make_pets "$work/$1" "$2"
+  write_pets "$work/$1" "$2"
   run_exe "$1" "$work/$1" "$exe" --data-dir .
 }
 
