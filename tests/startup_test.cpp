@@ -52,13 +52,20 @@ TEST(StartUp, FirstRunShowsTheWelcomeUntilOk) {
   EXPECT_EQ(p.s.forceFirstPet, 1);
   EXPECT_EQ(p.s.settei, 1);
 
-  // The first minute step comes at the next change of the minute.
+  // The first minute step comes at the next change of the minute; it writes
+  // the file once there is a pet to keep.
   p.platform.setClock(H::localMs(2026, 12, 10, 9, 30, 59));
   p.tick();
-  EXPECT_FALSE(p.dir.exists("zpdata.mrdt"));
   p.tick(70);
-  EXPECT_TRUE(p.dir.exists("zpdata.mrdt"));
   EXPECT_EQ(p.s.lastMinute, "0931");
+  EXPECT_FALSE(p.dir.exists("zpdata.mrdt")) << "a file with no pets";
+  p.form.controlClicked(ControlId::Command1);
+  p.tick();
+  ASSERT_EQ(p.s.petCount, 1);
+  p.platform.setClock(H::localMs(2026, 12, 10, 9, 31, 59));
+  p.tick(70);
+  EXPECT_EQ(p.s.lastMinute, "0932");
+  EXPECT_TRUE(p.dir.exists("zpdata.mrdt"));
 }
 
 TEST(StartUp, OkOutsideTheWelcomeOnlyHidesThePanel) {
@@ -159,14 +166,14 @@ TEST(StartUp, APetCreatedBeforeTheFirstMinuteOutlivesEscape) {
 }
 
 // A first run ended before its first pet (Escape, or a quit request from a
-// signal or the session) writes nothing: the next start shows the welcome
-// again and leads to the first pet. Once there is a pet, or a file, ending
-// saves as ever.
+// signal or the session) writes nothing, however long it waited: the next
+// start shows the welcome again and leads to the first pet. Once there is a
+// pet, ending saves as ever.
 TEST(StartUp, AFirstRunEndedBeforeItsFirstPetWritesNothing) {
   struct Case {
     const char* what;
-    bool okClicked;    // past the welcome, on the new-pet panel
-    bool minuteSaved;  // a minute step on that panel has written a file
+    bool okClicked;     // past the welcome, on the new-pet panel
+    bool minutePassed;  // the clock's minute changed on that panel
     bool petCreated;
     bool byEscape;  // else a quit request
     bool writes;
@@ -175,7 +182,9 @@ TEST(StartUp, AFirstRunEndedBeforeItsFirstPetWritesNothing) {
        {Case{"Escape on the welcome", false, false, false, true, false},
         Case{"a quit request on the welcome", false, false, false, false, false},
         Case{"Escape on the new-pet panel", true, false, false, true, false},
-        Case{"Escape on the new-pet panel after a minute", true, true, false, true, true},
+        Case{"Escape on the new-pet panel after a minute", true, true, false, true, false},
+        Case{"a quit request on the new-pet panel after a minute", true, true, false, false, false},
+        Case{"Escape after the first pet, made after a minute", true, true, true, true, true},
         Case{"Escape after the first pet", true, false, true, true, true},
         Case{"a quit request after the first pet", true, false, true, false, true}}) {
     SCOPED_TRACE(c.what);
@@ -188,10 +197,10 @@ TEST(StartUp, AFirstRunEndedBeforeItsFirstPetWritesNothing) {
       first.tick(3);
       ASSERT_TRUE(first.platform.controlState(ControlId::Picture1).visible);
     }
-    if (c.minuteSaved) {
+    if (c.minutePassed) {
       first.platform.advance(60000);
       first.tick();
-      ASSERT_TRUE(first.dir.exists("zpdata.mrdt"));
+      ASSERT_FALSE(first.dir.exists("zpdata.mrdt")) << "a file with no pets";
     }
     if (c.petCreated) {
       first.form.controlClicked(ControlId::Command1);

@@ -191,7 +191,9 @@ void Form2::minuteStep() {
   if (hhnn == s_.lastMinute) return;
   minuteBookkeeping(s_, now.hour);
   s_.lastMinute = hhnn;
-  data_.saveData(s_);
+  // A first run waiting at its welcome or its new-pet panel has nothing to
+  // keep: a file with no pets would skip the welcome at the next start.
+  if (!nothingToKeep()) data_.saveData(s_);
   if (!news_.empty()) tellNews();
 }
 
