@@ -224,10 +224,12 @@ class Desktop:
         return ["Xvfb", "-displayfd", str(fd), "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
                 "-noreset", "-s", "0", "-nolisten", "tcp"]
 
-    def _start_x(self):
+    def start_server(self, server):
+        """Starts the X server whose command line is `server(fd)` (it writes its
+        display number to `fd`): its display."""
         r, w = os.pipe()
-        server = self.server(w)
-        x = subprocess.Popen(server, pass_fds=(w,), stdout=subprocess.DEVNULL,
+        argv = server(w)
+        x = subprocess.Popen(argv, pass_fds=(w,), stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
         os.close(w)
         self.procs.append(x)
@@ -235,10 +237,13 @@ class Desktop:
         while not number.endswith(b"\n"):
             chunk = os.read(r, 16)
             if not chunk:
-                raise RuntimeError(f"{server[0]} did not start")
+                raise RuntimeError(f"{argv[0]} did not start")
             number += chunk
         os.close(r)
-        self.env["DISPLAY"] = ":" + number.decode().strip()
+        return ":" + number.decode().strip()
+
+    def _start_x(self):
+        self.env["DISPLAY"] = self.start_server(self.server)
         self.start(["openbox", "--sm-disable"])
         self.wait_for(lambda: "_NET_SUPPORTING_WM_CHECK" in self.run(["xprop", "-root"]),
                       "openbox")

@@ -4,6 +4,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <cstdio>
 
 namespace pet::qt {
 
@@ -47,6 +48,21 @@ bool GnomeShell::start(QString* why) {
 
 void GnomeShell::came(const QString& owner) {
   if (owner == teller_) return;
+  // The extension runs inside GNOME Shell, on the shell's own connection: a
+  // holder of the name that is not the shell's is another program, and its
+  // word about the pointer and full screen is not taken.
+  QDBusConnectionInterface* names = QDBusConnection::sessionBus().interface();
+  const QString shell =
+      names ? names->serviceOwner(QStringLiteral("org.gnome.Shell")).value() : QString();
+  if (owner != shell) {
+    std::fprintf(stderr,
+                 "deskpet: %s is held by %s, which is not GNOME Shell (%s): what it says is "
+                 "not believed.\n",
+                 kName, owner.toLocal8Bit().constData(),
+                 shell.isEmpty() ? "not running" : shell.toLocal8Bit().constData());
+    went();
+    return;
+  }
   teller_ = owner;
   fullScreen_ = ownActive_ = false;
   // Asked of that owner alone: its answers come as calls from it.

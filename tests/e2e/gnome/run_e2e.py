@@ -303,6 +303,8 @@ class GnomeSuite(kwin_e2e.KWinSuite):
              "maximised one", k.t_full_screen),
             ("with the extension: what is not well formed and places off the screen are "
              "ignored, and calls from other programs are not believed", GnomeSuite.t_bad_messages),
+            ("a program that takes the extension's bus name is not believed",
+             GnomeSuite.t_impostor),
             ("the extension goes away and comes back: the program carries on; started without "
              "it, the program says once how to enable it", GnomeSuite.t_without_extension),
             ("the tray menu has the extension's hint while the extension is missing",
@@ -461,6 +463,28 @@ class GnomeSuite(kwin_e2e.KWinSuite):
         saved = self.quit_and_read(p, d)
         check(saved[0]["mouseTravel"] == 0,
               f"travel meter {saved[0]['mouseTravel']}: a place not told or off the screen counted")
+
+    def t_impostor(self):
+        # The extension's name taken by another program while the extension
+        # is off: what it says is not believed.
+        self.extension(False)
+        log = os.path.join(self.tmp, "impostor.log")
+        impostor = self.desk.start(["/usr/bin/python3", os.path.join(HERE, "impostor.py"), log])
+        try:
+            self.desk.wait_for(lambda: os.path.exists(log) and "ready" in open(log).read(),
+                               "the impostor")
+            self.desk.move(300, 300)
+            pet = datafile.pet(1500, 900, speed=1, period=4)
+            d, p = self.started_and_running([pet])
+            time.sleep(1.5)
+            check("not GNOME Shell" in p.output(), f"output: {p.output()}")
+            check(self.shows(pet), "the pets stepped aside for the impostor's full screen")
+            saved = self.quit_and_read(p, d)
+            check(saved[0]["mouseTravel"] == 0,
+                  f"travel meter {saved[0]['mouseTravel']}: the impostor's pointer counted")
+        finally:
+            self.desk.stop(impostor)
+            self.extension(True)
 
     def t_without_extension(self):
         # Running with it: it goes, the pets go on; it comes back, they chase again.

@@ -167,21 +167,9 @@ class KWinDesktop(Desktop):
 
     def host_x(self):
         """An Xvfb of the screen's size for KWin 6's window: its display."""
-        r, w = os.pipe()
-        x = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0",
-                              f"{self.screen[0]}x{self.screen[1]}x24", "-noreset", "-s", "0",
-                              "-nolisten", "tcp"], pass_fds=(w,), stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL)
-        os.close(w)
-        self.procs.append(x)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(r, 16)
-            if not chunk:
-                raise RuntimeError("Xvfb for KWin did not start")
-            number += chunk
-        os.close(r)
-        return ":" + number.decode().strip()
+        return self.start_server(lambda fd: [
+            "Xvfb", "-displayfd", str(fd), "-screen", "0", f"{self.screen[0]}x{self.screen[1]}x24",
+            "-noreset", "-s", "0", "-nolisten", "tcp"])
 
     def can_take_screenshots(self):
         try:
@@ -701,17 +689,21 @@ class KWinSuite(qt_e2e.QtSuite):
             self.desk.click(*child_centre(rect, 3360, 5520, 1095, 375))  # OK
             self.desk.wait_for(lambda: self.desk.focused(self.desk.native),
                                "the keyboard back in the native window after OK", 3)
-            # Escape on a panel saves and ends the program.
-            self.desk.activate_tray_item()
-            self.desk.wait_for(lambda: not self.desk.focused(self.desk.native),
-                               "the slot list to take the keyboard again", 3)
-            time.sleep(0.3)
-            ino = os.stat(os.path.join(d, datafile.DATA)).st_ino
-            self.desk.key(KEY_ESC)
-            check(p.wait_exit(3) == 0, "Escape did not end the program")
-            check(os.stat(os.path.join(d, datafile.DATA)).st_ino != ino, "Escape did not save")
+            self.check_escape_ends(p, d, self.desk.activate_tray_item)
         finally:
             p.stop()
+
+    def check_escape_ends(self, p, d, reopen):
+        """The slot list opened again by `reopen` takes the keyboard, and Escape
+        on it saves and ends the program."""
+        reopen()
+        self.desk.wait_for(lambda: not self.desk.focused(self.desk.native),
+                           "the slot list to take the keyboard again", 3)
+        time.sleep(0.3)
+        ino = os.stat(os.path.join(d, datafile.DATA)).st_ino
+        self.desk.key(KEY_ESC)
+        check(p.wait_exit(3) == 0, "Escape did not end the program")
+        check(os.stat(os.path.join(d, datafile.DATA)).st_ino != ino, "Escape did not save")
 
     def t_tray(self):
         before = open(self.desk.sni_log).read().count("register")

@@ -24,8 +24,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 import datafile  # noqa: E402
-from xdesk import (Failure, Program, check, child_centre, main, pet_box, save_shot,  # noqa: E402
-                   twips_rect, x11_socket_dir, KEY, LIGHT_GREEN, WIDTH, HEIGHT)
+from xdesk import (Program, check, child_centre, main, save_shot,  # noqa: E402
+                   x11_socket_dir, KEY, LIGHT_GREEN, WIDTH, HEIGHT)
 
 
 def load(name, *path):
@@ -40,7 +40,6 @@ REPO = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 SHOTS = (os.path.join(REPO, "docs", "screenshots") if os.environ.get("E2E_SCREENSHOTS") == "1"
          else None)
 NOBODY = 65534  # sway refuses to run as root
-KEY_ESC = 1
 
 # What the suite runs, by name; the same names are printed when skipped.
 CHECKS = [
@@ -331,15 +330,7 @@ class SwaySuite(KWinSuite):
             self.desk.wait_for(lambda: self.desk.focused(self.desk.native),
                                "the keyboard back in the native window after OK", 3)
             check(self.desk.active()["caption"] == "probe-native", "the probe is not focused")
-            # Escape on a panel saves and ends the program.
-            self.double_click_pet(pet, slot_list)
-            self.desk.wait_for(lambda: not self.desk.focused(self.desk.native),
-                               "the slot list to take the keyboard again", 3)
-            time.sleep(0.3)
-            ino = os.stat(os.path.join(d, datafile.DATA)).st_ino
-            self.desk.key(KEY_ESC)
-            check(p.wait_exit(3) == 0, "Escape did not end the program")
-            check(os.stat(os.path.join(d, datafile.DATA)).st_ino != ino, "Escape did not save")
+            self.check_escape_ends(p, d, lambda: self.double_click_pet(pet, slot_list))
         finally:
             p.stop()
 
