@@ -26,12 +26,16 @@ constexpr int kEndTimeoutMs = 500;
 constexpr int kFirstWordMs = 5000;
 
 // What KWin 5 calls clients KWin 6 calls windows: the scripts use whichever
-// names the KWin they run in has. Prepended to every script.
-const char* const kNames = R"JS(const sixNames = workspace.windowActivated !== undefined;
-const windowActivated = sixNames ? workspace.windowActivated : workspace.clientActivated;
-function windowList() { return sixNames ? workspace.windowList() : workspace.clientList(); }
-function activeWindow() { return sixNames ? workspace.activeWindow : workspace.activeClient; }
-function activate(c) { if (sixNames) workspace.activeWindow = c; else workspace.activeClient = c; }
+// names the KWin they run in has. Prepended to every script. The helpers
+// have names of their own: named like KWin 6's (`windowList`), they ran KWin
+// 5.27's script engine out of stack.
+const char* const kNames = R"JS(const deskpetOld = typeof workspace.clientList === "function";
+const deskpetActivated = deskpetOld ? workspace.clientActivated : workspace.windowActivated;
+function deskpetWindows() { return deskpetOld ? workspace.clientList() : workspace.windowList(); }
+function deskpetActive() { return deskpetOld ? workspace.activeClient : workspace.activeWindow; }
+function deskpetActivate(c) {
+  if (deskpetOld) workspace.activeClient = c; else workspace.activeWindow = c;
+}
 )JS";
 
 // Every value goes as text: KWin passes a script's numbers as whichever
@@ -53,12 +57,12 @@ const char* const kScript = R"JS((function () {
       if (c) c.fullScreenChanged.connect(tell);
       tell();
     }
-    windowActivated.connect(activated);
+    deskpetActivated.connect(activated);
     workspace.cursorPosChanged.connect(function () {
       const p = workspace.cursorPos;
       callDBus(service, path, iface, "pointer", p.x + " " + p.y);
     });
-    activated(activeWindow());
+    activated(deskpetActive());
   } catch (e) {
     callDBus(service, path, iface, "failed", String(e));
   }
@@ -176,8 +180,8 @@ void KWinScript::runOnce(const QString& body) {
 }
 
 void KWinScript::activateOverlay() {
-  runOnce(QStringLiteral("for (const c of windowList())\n"
-                         "  if (c.pid === %1 && c.notification) { activate(c); break; }\n")
+  runOnce(QStringLiteral("for (const c of deskpetWindows())\n"
+                         "  if (c.pid === %1 && c.notification) { deskpetActivate(c); break; }\n")
               .arg(qint64(::getpid())));
 }
 
@@ -185,10 +189,10 @@ void KWinScript::activatePrevious() {
   // Only while the overlay still has the keyboard: the user may have chosen
   // another window meanwhile. With no window to give it to, none has it.
   runOnce(QStringLiteral("let to = null;\n"
-                         "for (const c of windowList())\n"
+                         "for (const c of deskpetWindows())\n"
                          "  if (String(c.internalId) === \"%2\") to = c;\n"
-                         "const a = activeWindow();\n"
-                         "if (a && a.pid === %1 && a.notification) activate(to);\n")
+                         "const a = deskpetActive();\n"
+                         "if (a && a.pid === %1 && a.notification) deskpetActivate(to);\n")
               .arg(qint64(::getpid()))
               .arg(lastOther_));
 }

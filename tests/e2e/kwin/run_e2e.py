@@ -58,14 +58,13 @@ def kwin_major():
 
 KWIN = kwin_major()
 # KWin 6 calls windows what KWin 5 called clients: the tests' scripts speak
-# whichever names the KWin they run in has.
-NAMES = ("const sixNames = workspace.windowActivated !== undefined;\n"
-         "function windowList() { return sixNames ? workspace.windowList()"
-         " : windowList(); }\n"
-         "function activeWindow() { return sixNames ? workspace.activeWindow"
-         " : workspace.activeClient; }\n"
-         "function activate(c) { if (sixNames) workspace.activeWindow = c;"
-         " else workspace.activeClient = c; }\n")
+# whichever names the KWin they run in has (helpers named like KWin 6's ran
+# KWin 5.27's script engine out of stack).
+NAMES = ('const e2eOld = typeof workspace.clientList === "function";\n'
+         "function e2eWindows() { return e2eOld ? workspace.clientList()"
+         " : workspace.windowList(); }\n"
+         "function e2eActivate(c) { if (e2eOld) workspace.activeClient = c;"
+         " else workspace.activeWindow = c; }\n")
 
 
 def build_pointer(tmp):
@@ -196,7 +195,7 @@ class KWinDesktop(Desktop):
 
     def place_probe(self, caption, geometry):
         x, y, w, h = geometry
-        self.kwin(f'for (const c of windowList()) if (c.caption === "{caption}")'
+        self.kwin(f'for (const c of e2eWindows()) if (c.caption === "{caption}")'
                   f' c.frameGeometry = {{x: {x}, y: {y}, width: {w}, height: {h}}};')
 
     # ---- KWin's scripting
@@ -231,7 +230,7 @@ class KWinDesktop(Desktop):
 
     def windows(self):
         return self.kwin(
-            "out = []; for (const c of windowList()) out.push({"
+            "out = []; for (const c of e2eWindows()) out.push({"
             "id: String(c.internalId), caption: c.caption, pid: c.pid, active: c.active,"
             "x: c.frameGeometry.x, y: c.frameGeometry.y, w: c.frameGeometry.width,"
             "h: c.frameGeometry.height, layer: c.layer, fullScreen: c.fullScreen,"
@@ -258,8 +257,8 @@ class KWinDesktop(Desktop):
         return next((w for w in self.windows() if w["active"]), None)
 
     def activate(self, caption):
-        self.kwin(f'for (const c of windowList()) if (c.caption === "{caption}")'
-                  " activate(c);")
+        self.kwin(f'for (const c of e2eWindows()) if (c.caption === "{caption}")'
+                  " e2eActivate(c);")
 
     def set_probe(self, caption, prop, value):
         what = f"c.{prop} = {json.dumps(value)};"
@@ -268,7 +267,7 @@ class KWinDesktop(Desktop):
             on = json.dumps(value == 3)
             what = (f'if (typeof c.setMaximize === "function") c.setMaximize({on}, {on});'
                     f" else {what}")
-        self.kwin(f'for (const c of windowList()) if (c.caption === "{caption}") {what}')
+        self.kwin(f'for (const c of e2eWindows()) if (c.caption === "{caption}") {what}')
 
     # ---- input
     def send(self, line):
