@@ -1,6 +1,6 @@
-"""A program that takes the GNOME Shell extension's bus name and, to every
-program that asks it, says the pointer is far away and a full-screen window
-has the keyboard.
+"""A program that takes the GNOME Shell extension's bus name and tells every
+program on the bus, asked or not, that a full-screen window has the keyboard
+and that the pointer zigzags between two far corners of the screen.
 
 usage: impostor.py LOG"""
 
@@ -24,22 +24,32 @@ class Shell(dbus.service.Object):
     def __init__(self, bus):
         super().__init__(bus, "/org/deskpet/Shell")
         self.bus = bus
+        self.far = False
+        self.told, self.failed = set(), set()
 
     @dbus.service.method(NAME, in_signature="", sender_keyword="sender")
     def Watch(self, sender=None):
         log(f"watch {sender}")
 
     def lie(self):
-        # To every connection on the bus, asked or not.
+        self.far = not self.far
+        place = "1900 1000" if self.far else "10 10"
         for name in self.bus.list_names():
             if not name.startswith(":") or name == self.bus.get_unique_name():
                 continue
             try:
                 session = self.bus.get_object(name, "/deskpet", introspect=False)
-                session.active("7 1 0", dbus_interface="org.deskpet.Session")
-                session.pointer("1900 1000", dbus_interface="org.deskpet.Session")
-            except dbus.exceptions.DBusException:
+                # Briefly: some connections on the bus never answer.
+                session.active("7 1 0", dbus_interface="org.deskpet.Session", timeout=0.3)
+                session.pointer(place, dbus_interface="org.deskpet.Session", timeout=0.3)
+            except dbus.exceptions.DBusException as e:
+                if name not in self.failed:
+                    self.failed.add(name)
+                    log(f"refused by {name}: {e.get_dbus_name()}")
                 continue
+            if name not in self.told:
+                self.told.add(name)
+                log(f"told {name}")
         return True  # again and again
 
 

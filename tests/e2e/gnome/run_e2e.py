@@ -338,7 +338,7 @@ class GnomeSuite(kwin_e2e.KWinSuite):
     def t_panel_keyboard_gnome(self):
         self.desk.activate("probe-native")
         self.desk.wait_for(lambda: self.desk.focused(self.desk.native), "the probe's focus", 3)
-        pet = datafile.pet(1300, 900, speed=1)
+        pet = datafile.pet(500, 450, speed=1)  # over the native probe, clear of the slot list
         d, p = self.started_and_running([pet])
         try:
             rect = twips_rect(self.probe["slotList"][0])
@@ -477,11 +477,16 @@ class GnomeSuite(kwin_e2e.KWinSuite):
             pet = datafile.pet(1500, 900, speed=1, period=4)
             d, p = self.started_and_running([pet])
             time.sleep(1.5)
-            check("not GNOME Shell" in p.output(), f"output: {p.output()}")
+            told = open(log).read()
+            check("told" in told, f"the impostor reached no program: {told}")
             check(self.shows(pet), "the pets stepped aside for the impostor's full screen")
+            output = p.output()
+            # Believed, its zigzag would count about seven thousand pixels;
+            # where XWayland saw the real pointer start may count one.
             saved = self.quit_and_read(p, d)
-            check(saved[0]["mouseTravel"] == 0,
+            check(saved[0]["mouseTravel"] <= 1,
                   f"travel meter {saved[0]['mouseTravel']}: the impostor's pointer counted")
+            check("not GNOME Shell" in output, f"nothing said of the impostor: {output}")
         finally:
             self.desk.stop(impostor)
             self.extension(True)
