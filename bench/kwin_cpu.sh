@@ -41,7 +41,8 @@ pids+=($!)
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
 mkdir -p /tmp/.X11-unix
 cp "$(command -v kwin_wayland)" "$work/kwin_wayland"
-printf '#!/bin/sh\necho "$DISPLAY" > %s/display\nexec sleep 100000\n' "$work" >"$work/tell.sh"
+# The program KWin runs tells XWayland's display (KWin goes on without it).
+printf '#!/bin/sh\necho "$DISPLAY" > %s/display\n' "$work" >"$work/tell.sh"
 chmod +x "$work/tell.sh"
 # KWin 6 crashes on Qt's offscreen platform in a KDE session: it starts
 # without those two (the program keeps them).

@@ -90,12 +90,21 @@ mirror() {
 
 # The rest runs in mount and process namespaces of its own: every mount made
 # for the root, and every process started in it, goes when the script ends,
-# however it ends (killed too: the namespace's first process goes with this
-# one, and the kernel ends the rest), and two runs at once do not touch each
-# other's.
+# however it ends, and two runs at once do not touch each other's. unshare
+# ignores SIGINT and SIGTERM while it waits, so this script takes them and
+# kills it, and with it (--kill-child) the namespace's first process, after
+# which the kernel ends the rest.
 if [ -z "${DESKPET_DEBIAN13_NS:-}" ]; then
   command -v unshare >/dev/null || fail "unshare (util-linux) is missing"
-  DESKPET_DEBIAN13_NS=1 exec unshare --mount --pid --fork --kill-child --propagation private "$0" "$action" "$@"
+  ns=(unshare --mount --pid --fork --kill-child --propagation private)
+  # A shell keeps the terminal: in the foreground, where Ctrl-C reaches it.
+  [ "$action" != shell ] || DESKPET_DEBIAN13_NS=1 exec "${ns[@]}" "$0" "$action" "$@"
+  DESKPET_DEBIAN13_NS=1 "${ns[@]}" "$0" "$action" "$@" &
+  inner=$!
+  trap 'kill -KILL "$inner" 2>/dev/null; echo "debian13: stopped" >&2; exit 130' INT TERM HUP
+  status=0
+  wait "$inner" || status=$?
+  exit "$status"
 fi
 
 mounted=""

@@ -120,11 +120,12 @@ class KWinDesktop(Desktop):
         kwin = os.path.join(self.tmp, "kwin_wayland")
         shutil.copy(shutil.which("kwin_wayland"), kwin)
         self.kwin_log = os.path.join(self.tmp, "kwin.log")
-        # A program KWin starts once XWayland runs tells its display.
+        # A program KWin starts once XWayland runs tells its display (KWin
+        # starts it on its own and goes on without it).
         display = os.path.join(self.tmp, "display")
         tell = os.path.join(self.tmp, "tell-display.sh")
         with open(tell, "w") as f:
-            f.write(f'#!/bin/sh\necho "$DISPLAY $XAUTHORITY" > {display}\nexec sleep 100000\n')
+            f.write(f'#!/bin/sh\necho "$DISPLAY $XAUTHORITY" > {display}\n')
         os.chmod(tell, 0o755)
         # The tests' fake input and screenshots need no permission.
         env = dict(self.env, KWIN_WAYLAND_NO_PERMISSION_CHECKS="1",
