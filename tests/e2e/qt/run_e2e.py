@@ -123,6 +123,8 @@ class QtSuite(Suite):
             self.run(f"{sig.name} saves and ends", lambda s=sig: self.t_signal(s))
         self.run("Escape on the welcome panel ends at once and writes nothing; the next start "
                  "welcomes again", self.t_escape_welcome)
+        self.run("a first run ended on the new-pet panel after the minute changed writes nothing; "
+                 "the next start welcomes again", self.t_first_run_past_a_minute)
         self.run("a panel takes the keyboard as it shows and gives it back when it goes",
                  self.t_focus_handed_back)
         self.run("closed by the window manager: saves and ends", self.t_window_manager_close)
@@ -360,6 +362,29 @@ class QtSuite(Suite):
         p = self.start(d)
         try:
             self.desk.wait_for(lambda: self.desk.panel_shown(rect), "the welcome panel again", 5)
+        finally:
+            p.stop()
+
+    def t_first_run_past_a_minute(self):
+        d = self.workdir()
+        p = self.start(d)
+        try:
+            self.new_pet_panel(p)
+            # The minute's save comes while the panel waits.
+            started = time.time()
+            time.sleep(62 - started % 60)
+            check(p.proc.poll() is None, "the program ended")
+            check(not os.path.exists(os.path.join(d, DATA)),
+                  "the minute's save wrote a data file with no pets")
+            p.signal(signal.SIGTERM)
+            check(p.wait_exit(5) is not None, "SIGTERM did not end the program")
+            check(not os.path.exists(os.path.join(d, DATA)), "SIGTERM wrote a data file with no pets")
+        finally:
+            p.stop()
+        p = self.start(d)
+        try:
+            self.desk.wait_for(lambda: self.desk.panel_shown(self.welcome_rect()),
+                               "the welcome panel again", 5)
         finally:
             p.stop()
 
