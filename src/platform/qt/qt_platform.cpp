@@ -172,12 +172,13 @@ QtPlatform::QtPlatform()
   createControls();
   readScreens();
   // KWin offers the layer shell too, but its plasma shell and script do more.
-  layerShell_ =
-      wayland_ && layerShellBuilt() && !compositorHasPlasmaShell() && compositorHasLayerShell();
+  const bool wlroots =
+      (wayland_ || xwayland_) && compositorHasLayerShell() && !compositorHasPlasmaShell();
+  layerShell_ = wayland_ && wlroots && layerShellBuilt();
   if (layerShell_) startLayerShell();
   if (wayland_ && !layerShell_) startWayland();
   if (xwayland_ && inGnome()) startGnome();
-  if (xwayland_ && !layerShellBuilt() && compositorHasLayerShell() && !compositorHasPlasmaShell())
+  if (xwayland_ && wlroots && !layerShellBuilt())
     std::fprintf(stderr,
                  "deskpet: this deskpet was built without Qt's layer shell: it runs through "
                  "XWayland here, where the pets can fall below the window that has the keyboard "

@@ -26,15 +26,17 @@ constexpr uint32_t kVersionWanted = 6;
 struct Found {
   wl_registry* registry = nullptr;
   org_kde_plasma_shell* shell = nullptr;
-  const char* interface = org_kde_plasma_shell_interface.name;
-  uint32_t name = 0, version = 0;
+  uint32_t name = 0, version = 0;  // the plasma shell's
+  bool layerShell = false;
 };
 
 void onGlobal(void* data, wl_registry*, uint32_t name, const char* interface, uint32_t version) {
   auto* f = static_cast<Found*>(data);
-  if (std::strcmp(interface, f->interface) == 0) {
+  if (std::strcmp(interface, org_kde_plasma_shell_interface.name) == 0) {
     f->name = name;
     f->version = version;
+  } else if (std::strcmp(interface, "zwlr_layer_shell_v1") == 0) {
+    f->layerShell = true;
   }
 }
 void onGlobalRemove(void*, wl_registry*, uint32_t) {}
@@ -71,28 +73,37 @@ bool inGnome() {
 
 namespace {
 
-// Whether the compositor named by the environment has a global of `interface`.
-bool compositorOffers(const char* interface) {
-  wl_display* d = wl_display_connect(nullptr);
-  if (!d) return false;
-  Found f;
-  f.interface = interface;
-  f.registry = wl_display_get_registry(d);
-  wl_registry_add_listener(f.registry, &kRegistryListener, &f);
-  const bool answered = wl_display_roundtrip(d) >= 0;
-  wl_registry_destroy(f.registry);
-  wl_display_disconnect(d);
-  return answered && f.name != 0;
+struct Shells {
+  bool plasma = false, layer = false;
+};
+
+// The shells the compositor named by the environment offers, asked once on a
+// connection of its own: the answer serves the choice of session before Qt
+// starts and the overlay's set-up after.
+const Shells& compositorShells() {
+  static const Shells shells = [] {
+    Shells found;
+    wl_display* d = wl_display_connect(nullptr);
+    if (!d) return found;
+    Found f;
+    f.registry = wl_display_get_registry(d);
+    wl_registry_add_listener(f.registry, &kRegistryListener, &f);
+    if (wl_display_roundtrip(d) >= 0) found = {f.name != 0, f.layerShell};
+    wl_registry_destroy(f.registry);
+    wl_display_disconnect(d);
+    return found;
+  }();
+  return shells;
 }
 
 }  // namespace
 
 bool compositorHasPlasmaShell() {
-  return compositorOffers(org_kde_plasma_shell_interface.name);
+  return compositorShells().plasma;
 }
 
 bool compositorHasLayerShell() {
-  return compositorOffers("zwlr_layer_shell_v1");
+  return compositorShells().layer;
 }
 
 WaylandOverlay::~WaylandOverlay() {

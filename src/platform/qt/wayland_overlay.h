@@ -23,10 +23,11 @@ namespace pet::qt {
 bool onWayland();
 
 // Whether the Wayland compositor named by the environment (WAYLAND_DISPLAY)
-// offers KWin's plasma shell; asked on a connection of its own, before Qt starts.
+// offers KWin's plasma shell; asked once, on a connection of its own, before
+// Qt starts, and remembered.
 bool compositorHasPlasmaShell();
 // Whether it offers wlroots' layer shell (sway and other wlroots compositors,
-// KWin too); asked the same way.
+// KWin too); from the same answer.
 bool compositorHasLayerShell();
 // Whether the desktop session is a Wayland one (whichever platform Qt uses).
 bool inWaylandSession();

@@ -29,9 +29,9 @@ from xdesk import (Program, check, child_centre, main, save_shot,  # noqa: E402
 
 
 def load(name, *path):
-    spec = importlib.util.spec_from_file_location(name, os.path.join(HERE, "..", *path))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location(name, os.path.join(HERE, "..", *path))
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
