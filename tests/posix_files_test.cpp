@@ -37,5 +37,22 @@ TEST(PosixFiles, ReadsOnlyASmallRegularFile) {
   EXPECT_TRUE(posix::readFile(dir.path(), "large").has_value()) << "within the general limit";
 }
 
+// Asked by name, never by listing the folder. A link that leads nowhere yet
+// names a file still to be made, as the saves take it.
+TEST(PosixFiles, FileExistsFollowsLinks) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  dir.write("file", "x");
+  fs::create_directory(dir.file("folder"));
+  fs::create_symlink("file", dir.file("link"));
+  fs::create_symlink("nowhere", dir.file("dangling"));
+  for (const auto& [name, exists] :
+       {std::pair{"file", true}, std::pair{"folder", true}, std::pair{"link", true},
+        std::pair{"dangling", false}, std::pair{"absent", false}}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(posix::fileExists(dir.path(), name), exists);
+  }
+}
+
 }  // namespace
 }  // namespace pet

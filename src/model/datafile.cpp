@@ -191,17 +191,20 @@ void DataStore::loadData(State& s) {
   afterLoad(s, r.problem(), bytes);
 }
 
-std::string DataStore::asideName(const char* kind) {
-  LocalTime t = platform_.now();
+std::string asideFileName(const char* kind, const LocalTime& t,
+                          const std::function<bool(const std::string&)>& exists) {
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour,
                 t.minute, t.second);
   const std::string base = std::string(kDataFileName) + "." + kind + "-" + stamp;
   std::string name = base;
-  auto files = platform_.listFiles();
-  for (int n = 2; std::find(files.begin(), files.end(), name) != files.end(); ++n)
-    name = base + "-" + std::to_string(n);
+  for (int n = 2; exists(name); ++n) name = base + "-" + std::to_string(n);
   return name;
+}
+
+std::string DataStore::asideName(const char* kind) {
+  return asideFileName(kind, platform_.now(),
+                       [this](const std::string& name) { return platform_.fileExists(name); });
 }
 
 void DataStore::afterLoad(State& s, bool problems, const std::optional<std::string>& bytes) {
@@ -236,9 +239,7 @@ void DataStore::tellFailure(const std::string& text) {
 bool DataStore::saveData(const State& s) {
   if (savesBlocked_) return false;
   const std::optional<std::string> current = platform_.readFile(kDataFileName);
-  const auto files = platform_.listFiles();
-  const bool exists =
-      current || std::find(files.begin(), files.end(), kDataFileName) != files.end();
+  const bool exists = current || platform_.fileExists(kDataFileName);
   if (exists && !current) {
     // Someone else's file, or ours made unreadable: it cannot be kept aside.
     tellFailure("データファイル zpdata.mrdt を読めなくなりました。上書きはしません。");

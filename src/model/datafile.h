@@ -1,5 +1,6 @@
 #pragma once
 // The data file: every pet and the statistics, one value a line, CR LF.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -8,6 +9,7 @@
 namespace pet {
 
 class Platform;
+struct LocalTime;
 
 inline constexpr const char* kDataFileName = "zpdata.mrdt";
 inline constexpr int kDataLines = 1355;
@@ -15,6 +17,11 @@ inline constexpr int kLegacyLines = 668;
 
 // The text of the current layout for the variables in memory.
 std::string formatData(const State& s);
+
+// A name "zpdata.mrdt.<kind>-YYYYMMDD-hhnnss" for a copy kept aside, made at
+// `now`, with "-2", "-3"... added while `exists` says the name is taken.
+std::string asideFileName(const char* kind, const LocalTime& now,
+                          const std::function<bool(const std::string&)>& exists);
 
 // Reads and writes "zpdata.mrdt" through the platform. A damaged file is kept
 // aside under its own name before anything may overwrite it; if that fails,
@@ -43,7 +50,7 @@ class DataStore {
 
  private:
   void afterLoad(State& s, bool problems, const std::optional<std::string>& bytes);
-  // A free name "zpdata.mrdt.<kind>-YYYYMMDD-hhnnss" for a copy kept aside.
+  // A free name for a copy kept aside (asideFileName).
   std::string asideName(const char* kind);
   // Once per run of failures.
   void tellFailure(const std::string& text);

@@ -68,8 +68,9 @@ class Platform {
   virtual double random() = 0;
 
   // ---- Files, by name relative to the working directory.
-  // Names of the ordinary files (no hidden files, no folders), in the platform's order.
-  virtual std::vector<std::string> listFiles() = 0;
+  // Whether something by this name is there (a file, or a folder in its
+  // place). Asked by name: a folder of many files must not slow the saves.
+  virtual bool fileExists(const std::string& name) = 0;
   // The whole file as bytes, or nothing when it cannot be read.
   virtual std::optional<std::string> readFile(const std::string& name) = 0;
   // Replaces the file with `bytes` so that it is either wholly old or wholly

@@ -133,9 +133,7 @@ void Form2::startUp() {
   LocalTime now = p_.now();
   p_.seedRandom(secondsSinceMidnight(now));
   s_.lastMinute = hhnnText(now);
-  s_.scratch = 0;
-  for (const auto& name : p_.listFiles())
-    if (name == kDataFileName) s_.scratch = 1;
+  s_.scratch = p_.fileExists(kDataFileName) ? 1 : 0;
   s_.runState = s_.scratch == 1 ? 8 : 1;
   firstRun_ = s_.scratch != 1;
 }

@@ -556,6 +556,12 @@ class Program:
                 out.append((w, g))
         return out
 
+    def message_boxes(self):
+        """Its windows on the screen other than the overlay (a start that may
+        not run shows nothing else)."""
+        return [w for w in self.desk.windows_of(self.pid)
+                if (g := self.desk.geometry(w)).get("mapped") and not self.is_overlay(g)]
+
     def signal(self, sig):
         self.proc.send_signal(sig)
 
@@ -710,8 +716,12 @@ class Suite:
              "the message true", self.t_data_folder_deleted),
             ("the data file replaced by another program: its bytes kept aside, ours saved, "
              "both named", self.t_data_file_replaced),
+            ("the data folder deleted and another start of the program runs there: the first's "
+             "pets go beside its file, named, and the first ends", self.t_data_folder_taken),
             ("a settings file that is a link to /dev/zero or a FIFO: the defaults, at once",
              self.t_settings_not_a_file),
+            ("a lock file that is a folder, a link to the data file or a second name of it: "
+             "the start ends and says why, naming it; the pets untouched", self.t_lock_not_a_file),
         ]
 
     @contextlib.contextmanager
@@ -773,6 +783,43 @@ class Suite:
         finally:
             p.stop()
 
+    def quit_asker(self, p, d):
+        """How to ask `p`, running on the folder `d`, to quit, while another
+        program runs on that folder's path."""
+        raise NotImplementedError
+
+    def t_data_folder_taken(self):
+        pets = [datafile.pet(500 + 200 * i, 300, speed=1) for i in range(3)]
+        d, first = self.started_and_running(pets)
+        ask_quit = self.quit_asker(first, d)
+        try:
+            shutil.rmtree(d)
+            # Started again on that path, with pets of its own (from a backup).
+            os.mkdir(d)
+            path = os.path.join(d, datafile.DATA)
+            with open(path, "wb") as f:
+                f.write(datafile.format_data([datafile.pet(900, 600, speed=1)]))
+            os.symlink(d, d + "-again")
+            second = self.start(d + "-again")
+            try:
+                time.sleep(SPLASH_SECONDS)
+                ask_quit()
+                check(first.wait_exit(10) == 0, "the first did not end")
+                out, names = first.output(), os.listdir(d)
+                kept = [f for f in names if f.startswith(datafile.DATA + ".orphan-")]
+                check(len(kept) == 1, f"files {names}: {out[-400:]!r}")
+                saved = datafile.parse_data(open(os.path.join(d, kept[0]), "rb").read())
+                check(len(saved) == 3, f"kept aside {saved}")
+                check(kept[0] in out, f"not told: {out!r}")
+                check(len(datafile.parse_data(open(path, "rb").read())) == 1,
+                      "the other program's file was replaced")
+                check(not [f for f in names if ".replaced-" in f], f"files {names}")
+                check(second.proc.poll() is None, "the other program ended")
+            finally:
+                second.stop()
+        finally:
+            first.stop()
+
     def t_data_file_replaced(self):
         d, p = self.started_and_running([datafile.pet(900, 300, speed=1)])
         try:
@@ -791,6 +838,33 @@ class Suite:
             check(kept[0] in p.output(), f"not told: {p.output()!r}")
         finally:
             p.stop()
+
+    def refused(self, second, what, words="already running"):
+        """`second` says why it may not run (`words` on standard error, and a box)
+        and ends without touching anything."""
+        try:
+            box = self.desk.wait_for(lambda: second.message_boxes(), f"{what}: the message", 15)
+            self.desk.xdo("windowactivate", "--sync", box[0])
+            self.desk.xdo("key", "Return")
+            rc = second.wait_exit(10)
+            check(rc is not None and rc != 0 and words in second.output(),
+                  f"{what}: ended with {rc}: {second.output()[-300:]!r}")
+        finally:
+            second.stop()
+
+    def t_lock_not_a_file(self):
+        # Left by a careless user or another program. Through the link the
+        # Windows program wrote its note into the pets' file.
+        for kind, make in (("a folder", lambda lock, data: os.mkdir(lock)),
+                           ("a link", lambda lock, data: os.symlink(datafile.DATA, lock)),
+                           ("a second name", lambda lock, data: os.link(data, lock))):
+            d = self.workdir([datafile.pet(900, 300, speed=1)])
+            path = os.path.join(d, datafile.DATA)
+            make(os.path.join(d, ".deskpet.lock"), path)
+            before, names = file_state(path), sorted(os.listdir(d))
+            self.refused(self.program(d), kind, ".deskpet.lock")
+            check(file_state(path) == before, f"{kind}: the data file was touched")
+            check(sorted(os.listdir(d)) == names, f"{kind}: files {os.listdir(d)}")
 
     def t_settings_not_a_file(self):
         for kind in ("/dev/zero", "FIFO"):

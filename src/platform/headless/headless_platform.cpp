@@ -84,8 +84,8 @@ void HeadlessPlatform::makeTopmostAndShow() {
   windowCalls_.push_back("topmost");
 }
 
-std::vector<std::string> HeadlessPlatform::listFiles() {
-  return posix::listFiles(dir_);
+bool HeadlessPlatform::fileExists(const std::string& name) {
+  return posix::fileExists(dir_, name);
 }
 std::optional<std::string> HeadlessPlatform::readFile(const std::string& name) {
   return posix::readFile(dir_, name);

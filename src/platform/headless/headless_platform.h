@@ -74,7 +74,7 @@ class HeadlessPlatform : public Platform {
   std::string shortDate() override;
   void seedRandom(double secondsSinceMidnight) override;
   double random() override;
-  std::vector<std::string> listFiles() override;
+  bool fileExists(const std::string& name) override;
   std::optional<std::string> readFile(const std::string& name) override;
   bool writeFileAtomic(const std::string& name, std::string_view bytes) override;
   bool writeCopy(const std::string& original, const std::string& copyName,

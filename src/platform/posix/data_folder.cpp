@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -27,12 +26,18 @@ std::optional<std::string> DataFolder::enter() {
   return std::nullopt;
 }
 
-bool DataFolder::lock() {
-  const int fd = ::open(kLockName, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+DataFolder::Lock DataFolder::lock(std::string* why) {
+  // Not through a link, and not waiting on a FIFO.
+  const int fd = ::open(kLockName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd < 0) {
-    std::fprintf(stderr, "deskpet: cannot create %s (%s); going on without the lock\n", kLockName,
-                 std::strerror(errno));
-    return true;
+    *why = errno == ELOOP ? "it is a symbolic link" : std::strerror(errno);
+    return Lock::Unusable;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+    ::close(fd);
+    *why = "it is not a plain file of its own";
+    return Lock::Unusable;
   }
   struct flock l {};
   l.l_type = F_WRLCK;
@@ -40,34 +45,46 @@ bool DataFolder::lock() {
   l.l_start = 0;
   l.l_len = 1;
   if (::fcntl(fd, F_OFD_SETLK, &l) != 0) {
+    const int e = errno;
     ::close(fd);
-    return false;
+    if (e == EAGAIN || e == EACCES) return Lock::Held;
+    *why = std::strerror(e);
+    return Lock::Unusable;
   }
+  // A Windows program that ran here left its tray window's handle: it names
+  // nothing now, or another program's window.
+  (void)::ftruncate(fd, 0);
   if (lockFd_ >= 0) ::close(lockFd_);
   lockFd_ = fd;
-  return true;
+  return Lock::Taken;
 }
 
-DataFolder::Check DataFolder::keep(std::string* error) {
+FolderCheck DataFolder::keep(std::string* error) {
   if (!lost_.empty()) {
     *error = lost_;
-    return Check::Failed;
+    return FolderCheck::Failed;
   }
   struct stat here {
   }, there{};
   if (::stat(".", &here) == 0 && ::stat(path_.c_str(), &there) == 0 &&
       here.st_dev == there.st_dev && here.st_ino == there.st_ino)
-    return Check::Same;
+    return FolderCheck::Same;
   if (auto e = enter()) {
     *error = *e;
-    return Check::Failed;
+    return FolderCheck::Failed;
   }
-  if (!lock()) {
-    // Its pets are now another instance's to write, for good.
-    lost_ = *error = "another deskpet runs there now";
-    return Check::Failed;
+  std::string why;
+  switch (lock(&why)) {
+    case Lock::Taken:
+      return FolderCheck::Remade;
+    case Lock::Held:
+      return FolderCheck::Taken;
+    case Lock::Unusable:
+      break;
   }
-  return Check::Remade;
+  // Without the lock another instance may take the folder: none is written.
+  lost_ = *error = std::string(kLockName) + ": " + why;
+  return FolderCheck::Failed;
 }
 
 }  // namespace pet::posix

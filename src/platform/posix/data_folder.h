@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/folder_keeper.h"
+
 namespace pet::posix {
 
 class DataFolder {
@@ -16,24 +18,26 @@ class DataFolder {
   const std::string& path() const { return path_; }
   // Makes the folder (and its parents) and enters it. What went wrong, or nothing.
   std::optional<std::string> enter();
+  enum class Lock { Taken, Held, Unusable };
   // Locks ".deskpet.lock" in the working directory for as long as the
   // program runs: an open file description lock on its first byte, which
   // the Windows program under Wine sees too (its LockFileEx on that byte
-  // becomes a POSIX lock on the same file). False when another instance
-  // holds it; true, with a note on standard error, when the lock file
-  // cannot be made.
-  bool lock();
+  // becomes a POSIX lock on the same file). Held when another instance
+  // holds it; Unusable, with `why`, when it cannot be made or locked, or is
+  // not a plain file of its own (a link, say, which may lead to the pets).
+  // Taking it clears the note a Windows program left there (see readTag).
+  Lock lock(std::string* why);
 
-  enum class Check { Same, Remade, Failed };
-  // Whether the working directory is still the folder. If the folder was
-  // deleted or moved away while the program ran, it is made again, entered
-  // and locked (Remade), or could not be (Failed, with `error` set).
-  Check keep(std::string* error);
+  // Whether the working directory is still the folder (by device and inode).
+  // If the folder was deleted or moved away while the program ran, it is made
+  // again, entered and locked (Remade); or another instance holds the one made
+  // again (Taken); or it could not be (Failed, with `error` set).
+  FolderCheck keep(std::string* error);
 
  private:
   std::string path_;
   int lockFd_ = -1;
-  std::string lost_;  // why the folder is another instance's now
+  std::string lost_;  // why the folder is no longer usable
 };
 
 }  // namespace pet::posix

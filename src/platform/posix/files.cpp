@@ -1,11 +1,9 @@
 #include "platform/posix/files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -55,19 +53,9 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 }  // namespace
 
-std::vector<std::string> listFiles(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return names;
-  while (dirent* e = ::readdir(d)) {
-    std::string name = e->d_name;
-    if (name.empty() || name[0] == '.') continue;
-    struct stat st {};
-    if (::stat(join(dir, name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
-  }
-  ::closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
+bool fileExists(const std::string& dir, const std::string& name) {
+  struct stat st {};
+  return ::stat(join(dir, name).c_str(), &st) == 0;
 }
 
 std::optional<std::string> readFile(const std::string& dir, const std::string& name, size_t limit) {

@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace pet::posix {
 
-// Ordinary files of `dir` (no folders, no names starting with a dot), sorted by name.
-std::vector<std::string> listFiles(const std::string& dir);
+// Whether `name` is in `dir`, links followed (one that leads nowhere names a
+// file still to be made).
+bool fileExists(const std::string& dir, const std::string& name);
 // Everything the program reads is small: a data file is about 10 KB.
 inline constexpr size_t kReadLimit = 16u << 20;
 // The whole of a regular file of at most `limit` bytes; nothing for anything

@@ -2,6 +2,7 @@
 // instance per data folder, a 16 ms tick that sleeps while nothing changes, a tray icon, and quit
 // requests from signals and the session.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -42,6 +44,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using Lock = pet::posix::DataFolder::Lock;
 
 constexpr int kTrayCheckTicks = 120;  // about every two seconds
 // How long a second start waits for the running program's answer.
@@ -162,6 +165,18 @@ void platformDefaults() {
   setenv("QT_NO_GLIB", "1", 0);
 }
 
+// Qt ends the program when it cannot open a file it needs (a pipe, say), and
+// other local programs can make it open many (connections to its socket):
+// the usual soft limit of 1,024 is raised as far as the hard one allows (up
+// to a bound: a child process may close every number below it).
+void raiseFileLimit() {
+  constexpr rlim_t kEnough = 65536;
+  rlimit r{};
+  if (::getrlimit(RLIMIT_NOFILE, &r) != 0 || r.rlim_cur >= std::min(r.rlim_max, kEnough)) return;
+  r.rlim_cur = std::min(r.rlim_max, kEnough);
+  (void)::setrlimit(RLIMIT_NOFILE, &r);
+}
+
 // Calls back at a widget's first paint: it is on the screen by then.
 class PaintWatch final : public QObject {
  public:
@@ -177,15 +192,12 @@ class PaintWatch final : public QObject {
   std::function<void()> painted_;
 };
 
-int refuseSecondInstance(int argc, char** argv, const std::string& why) {
-  std::fprintf(stderr,
-               "deskpet: another deskpet is already running with this data folder and cannot be "
-               "asked to open its panels (%s); this one ends without touching its data.\n",
-               why.c_str());
+// Ends a start that must not run: says why on standard error and in a box.
+int refuse(int argc, char** argv, const std::string& why, const QString& boxText) {
+  std::fprintf(stderr, "deskpet: %s; this one ends without touching its data.\n", why.c_str());
   if (!haveDisplay()) return 1;
   QApplication app(argc, argv);
-  QMessageBox box(QMessageBox::Information, QStringLiteral("もこぽん"),
-                  QStringLiteral("もこぽんは既に起動しています。"), QMessageBox::Ok);
+  QMessageBox box(QMessageBox::Information, QStringLiteral("もこぽん"), boxText, QMessageBox::Ok);
   box.setObjectName(QStringLiteral("deskpet-already-running"));
   // Above the running program's overlay and panels, which stay on top.
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -204,44 +216,46 @@ int refuseSecondInstance(int argc, char** argv, const std::string& why) {
   return 1;
 }
 
-// The desktop platform, writing only into the data folder: one deleted or
-// moved away while the program runs is made again where it was before the
-// next write, so the pets are saved where the user looks for them.
+// The desktop platform, reading and writing only in the data folder, as the
+// folder keeper routes each name (see FolderKeeper).
 class DesktopPlatform final : public pet::qt::QtPlatform {
  public:
   // `folder` is null when the data folder could not be made: nothing is written.
-  explicit DesktopPlatform(pet::posix::DataFolder* folder) : folder_(folder) {}
+  explicit DesktopPlatform(pet::posix::DataFolder* folder) {
+    if (folder)
+      keeper_.emplace(
+          *this, folder->path(),
+          pet::FolderKeeper::Hooks{
+              [folder](std::string* error) { return folder->keep(error); },
+              [](const std::string& name) { return pet::posix::fileExists(".", name); }});
+  }
+  pet::FolderKeeper* keeper() { return keeper_ ? &*keeper_ : nullptr; }
 
+  bool fileExists(const std::string& name) override {
+    const auto as = route(name);
+    return as && QtPlatform::fileExists(*as);
+  }
+  std::optional<std::string> readFile(const std::string& name) override {
+    const auto as = route(name);
+    return as ? QtPlatform::readFile(*as) : std::nullopt;
+  }
   bool writeFileAtomic(const std::string& name, std::string_view bytes) override {
-    return folderHere() && pet::posix::writeFileAtomic(".", name, bytes);
+    const auto as = route(name);
+    if (!as || !pet::posix::writeFileAtomic(".", *as, bytes)) return false;
+    keeper_->wrote(*as);
+    return true;
   }
   bool writeCopy(const std::string& original, const std::string& copyName,
                  std::string_view bytes) override {
-    return folderHere() && pet::posix::writeCopy(".", original, copyName, bytes);
+    const auto as = route(copyName);
+    return as && pet::posix::writeCopy(".", original, *as, bytes);
   }
 
  private:
-  bool folderHere() {
-    if (!folder_) return false;
-    std::string error;
-    switch (folder_->keep(&error)) {
-      case pet::posix::DataFolder::Check::Same:
-        return true;
-      case pet::posix::DataFolder::Check::Remade:
-        reportProblem("データフォルダ「" + folder_->path() +
-                      "」がなくなっていたので、作り直しました。");
-        return true;
-      case pet::posix::DataFolder::Check::Failed:
-        break;
-    }
-    if (error != told_)
-      reportProblem("データフォルダ「" + folder_->path() + "」がなくなり、作り直せません（" +
-                    error + "）。");
-    told_ = error;
-    return false;
+  std::optional<std::string> route(const std::string& name) {
+    return keeper_ ? keeper_->route(name) : std::nullopt;
   }
-  pet::posix::DataFolder* folder_;
-  std::string told_;
+  std::optional<pet::FolderKeeper> keeper_;
 };
 
 struct Stats {
@@ -263,20 +277,34 @@ int main(int argc, char** argv) {
     return 0;
   }
   platformDefaults();
+  raiseFileLimit();
   const DataFolder folder = chooseDataFolder(argc, argv);
   pet::posix::DataFolder dataFolder(folder.path);
   const std::optional<std::string> folderError = dataFolder.enter();
   // Without its folder the program keeps no lock: it reads and writes nothing.
   // A second start on the folder hands its request to the program running
   // there (the slot list, the information panel, or save and quit) and ends.
-  if (!folderError && !dataFolder.lock()) {
+  // Without the lock it never runs: two programs would write the same pets.
+  std::string lockProblem;
+  const auto lock = folderError ? Lock::Taken : dataFolder.lock(&lockProblem);
+  if (lock != Lock::Taken) {
+    const pet::qt::Request request = pet::qt::requestFromArgs(argc, argv);
     std::string why;
     {
       const QCoreApplication asking(argc, argv);
-      if (pet::qt::sendRequest(pet::qt::requestFromArgs(argc, argv), kRequestTimeoutMs, &why))
-        return 0;
+      if (pet::qt::sendRequest(request, kRequestTimeoutMs, &why)) return 0;
     }
-    return refuseSecondInstance(argc, argv, why);
+    if (lock == Lock::Held)
+      return refuse(argc, argv,
+                    "another deskpet is already running with this data folder and cannot be "
+                    "asked to " +
+                        pet::qt::asked(request) + " (" + why + ")",
+                    QStringLiteral("もこぽんは既に起動しています。"));
+    const std::string path = (std::filesystem::path(folder.path) / ".deskpet.lock").string();
+    return refuse(
+        argc, argv, "cannot lock the data folder with " + path + " (" + lockProblem + ")",
+        QString::fromStdString("データフォルダのロックファイル「" + path + "」を使えません（" +
+                               lockProblem + "）。データには触れずに終了します。"));
   }
   // Asked to save and quit with none running: nothing to do, and no start.
   if (pet::qt::asksOnly(argc, argv)) {
@@ -482,10 +510,18 @@ int main(int argc, char** argv) {
         break;
     }
   });
-  if (!folderError) {
+  auto listen = [&] {
     std::string why;
     if (!requests.listen(&why))
       std::fprintf(stderr, "deskpet: a second start cannot reach this one (%s)\n", why.c_str());
+  };
+  if (pet::FolderKeeper* keeper = platform.keeper()) {
+    listen();
+    // A folder made again is a new one to a second start.
+    keeper->onRemade = listen;
+    // The folder is another program's now: this one's pets are kept aside and
+    // the user is told where; it ends once the notice has been read.
+    keeper->onTaken = [&] { QTimer::singleShot(10000, &app, requestQuit); };
   }
   int16_t shownCount = -1;
   auto tooltip = [](int16_t count) { return QStringLiteral("もこぽん（%1匹）").arg(count); };

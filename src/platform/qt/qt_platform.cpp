@@ -569,9 +569,8 @@ double QtPlatform::random() {
   return static_cast<double>(rng_() >> 11) * 0x1.0p-53;
 }
 
-std::vector<std::string> QtPlatform::listFiles() {
-  if (!filesUsable_) return {};
-  return posix::listFiles(".");
+bool QtPlatform::fileExists(const std::string& name) {
+  return filesUsable_ && posix::fileExists(".", name);
 }
 std::optional<std::string> QtPlatform::readFile(const std::string& name) {
   if (!filesUsable_) return std::nullopt;

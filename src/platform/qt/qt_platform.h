@@ -104,7 +104,7 @@ class QtPlatform : public Platform {
   std::string shortDate() override;
   void seedRandom(double secondsSinceMidnight) override;
   double random() override;
-  std::vector<std::string> listFiles() override;
+  bool fileExists(const std::string& name) override;
   std::optional<std::string> readFile(const std::string& name) override;
   bool writeFileAtomic(const std::string& name, std::string_view bytes) override;
   void reportProblem(std::string_view text) override;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QLocalSocket>
+#include <QTimer>
 #include <cstring>
 
 namespace pet::qt {
@@ -12,6 +13,10 @@ namespace pet::qt {
 namespace {
 
 constexpr int kMaxLine = 32;
+// A second start sends its line at once. A flood of connections that send
+// nothing, or half a line, must not use up the program's files or memory.
+constexpr int kMaxOpen = 16;
+constexpr int kLineDeadlineMs = 2000;
 
 QString serverName() {
   struct stat st {};
@@ -27,6 +32,20 @@ bool sameUser(qintptr fd) {
   ucred cred{};
   socklen_t len = sizeof cred;
   return ::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
+}
+
+// Whether the sender has closed its end: it waits for the answer, so one that
+// closed gave up (it timed out while this program was stopped, say), and its
+// request must not be carried out after it told the user it failed.
+bool senderGone(QLocalSocket* socket) {
+  if (socket->state() != QLocalSocket::ConnectedState) return true;
+  char c;
+  return ::recv(int(socket->socketDescriptor()), &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+void drop(QLocalSocket* socket) {
+  socket->abort();
+  socket->deleteLater();
 }
 
 const char* word(Request r) {
@@ -53,6 +72,18 @@ Request requestFromArgs(int argc, char** argv) {
 
 bool asksOnly(int argc, char** argv) {
   return requestFromArgs(argc, argv) == Request::Quit;
+}
+
+std::string asked(Request request) {
+  switch (request) {
+    case Request::ShowInfo:
+      return "show its information panel";
+    case Request::Quit:
+      return "save and quit";
+    case Request::OpenList:
+      break;
+  }
+  return "open its slot list";
 }
 
 bool sendRequest(Request request, int timeoutMs, std::string* why) {
@@ -87,6 +118,7 @@ RequestListener::RequestListener(std::function<void(Request)> handler)
 }
 
 bool RequestListener::listen(std::string* why) {
+  server_.close();
   if (server_.listen(serverName())) return true;
   *why = server_.errorString().toStdString();
   return false;
@@ -94,15 +126,18 @@ bool RequestListener::listen(std::string* why) {
 
 void RequestListener::take() {
   while (QLocalSocket* socket = server_.nextPendingConnection()) {
-    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    if (!sameUser(socket->socketDescriptor())) {
-      socket->abort();
+    if (open_ >= kMaxOpen || !sameUser(socket->socketDescriptor())) {
+      drop(socket);
       continue;
     }
+    ++open_;
+    QObject::connect(socket, &QObject::destroyed, this, [this] { --open_; });
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(kLineDeadlineMs, socket, [socket] { drop(socket); });
     QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
       if (!socket->canReadLine()) {
         // A line longer than any request is not one.
-        if (socket->bytesAvailable() > kMaxLine) socket->abort();
+        if (socket->bytesAvailable() > kMaxLine) drop(socket);
         return;
       }
       const QByteArray line = socket->readLine(kMaxLine).trimmed();
@@ -114,7 +149,11 @@ void RequestListener::take() {
       else if (line == "quit")
         r = Request::Quit;
       else {
-        socket->abort();
+        drop(socket);
+        return;
+      }
+      if (senderGone(socket)) {
+        drop(socket);
         return;
       }
       socket->write("ok\n");

@@ -18,6 +18,8 @@ Request requestFromArgs(int argc, char** argv);
 // Whether the command line only asks something of a running program (--quit)
 // and should not start one.
 bool asksOnly(int argc, char** argv);
+// The request in a message's words: "open its slot list", ...
+std::string asked(Request request);
 
 // Hands `request` to the program that runs on the working directory's data
 // folder. False, with the reason, when it cannot be reached or does not
@@ -29,11 +31,13 @@ bool sendRequest(Request request, int timeoutMs, std::string* why);
 class RequestListener : public QObject {
  public:
   explicit RequestListener(std::function<void(Request)> handler);
-  // False, with the reason, when the name cannot be taken.
+  // Listens under the working directory's name from now on, and under no
+  // other. False, with the reason, when the name cannot be taken.
   bool listen(std::string* why);
 
  private:
   void take();
+  int open_ = 0;  // connections being served (declared first: it outlives them)
   QLocalServer server_;
   std::function<void(Request)> handler_;
 };

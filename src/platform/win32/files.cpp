@@ -11,20 +11,8 @@
 
 namespace pet::win32 {
 
-std::vector<std::string> listFiles() {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW(L"*", &fd);
-  if (h == INVALID_HANDLE_VALUE) return names;
-  constexpr DWORD kSkip = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                          FILE_ATTRIBUTE_DEVICE;
-  do {
-    if (fd.dwFileAttributes & kSkip) continue;
-    names.push_back(narrow(fd.cFileName));
-  } while (FindNextFileW(h, &fd));
-  FindClose(h);
-  std::sort(names.begin(), names.end());
-  return names;
+bool fileExists(const std::string& name) {
+  return GetFileAttributesW(widen(name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::optional<std::string> readFile(const std::string& name, size_t limit) {
@@ -130,24 +118,43 @@ bool writeCopy(const std::string& original, const std::string& copyName, std::st
   return replaceFile(widen(copyName), bytes, &from);
 }
 
-DataFolder::~DataFolder() {
-  if (lock_) CloseHandle(lock_);
+namespace {
+// The system's words for `error`, without the closing stop.
+std::wstring reasonOf(DWORD error) {
+  wchar_t text[512] = L"";
+  FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                 text, 512, nullptr);
+  std::wstring reason = text;
+  while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' ||
+                             reason.back() == L'.' || reason.back() == L'。'))
+    reason.pop_back();
+  return reason.empty() ? L"?" : reason;
 }
+}  // namespace
+
+namespace {
+// The folder's volume and file index, or nothing when it cannot be opened.
+std::string folderIdentity(const std::wstring& path) {
+  HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool ok = GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  if (!ok || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
+  return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) +
+         ":" + std::to_string(info.nFileIndexLow);
+}
+}  // namespace
 
 std::wstring DataFolder::enter() {
   for (size_t i = path_.find_first_of(L"\\/", 3); i != std::wstring::npos;
        i = path_.find_first_of(L"\\/", i + 1))
     CreateDirectoryW(path_.substr(0, i).c_str(), nullptr);
   CreateDirectoryW(path_.c_str(), nullptr);
-  if (SetCurrentDirectoryW(path_.c_str())) return {};
-  wchar_t text[512] = L"";
-  FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                 GetLastError(), 0, text, 512, nullptr);
-  std::wstring reason = text;
-  while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' ||
-                             reason.back() == L'.' || reason.back() == L'。'))
-    reason.pop_back();
-  return reason.empty() ? L"?" : reason;
+  if (!SetCurrentDirectoryW(path_.c_str())) return reasonOf(GetLastError());
+  identity_ = folderIdentity(L".");
+  return {};
 }
 
 namespace {
@@ -164,6 +171,13 @@ void writeTag(HANDLE file, const std::string& tag) {
   WriteFile(file, record.data(), DWORD(record.size()), &written, &at);
 }
 }  // namespace
+
+DataFolder::~DataFolder() {
+  if (!lock_) return;
+  // The window it names is gone with this program.
+  if (!tag_.empty()) writeTag(lock_, "");
+  CloseHandle(lock_);
+}
 
 void DataFolder::setTag(const std::string& tag) {
   tag_ = tag;
@@ -185,40 +199,68 @@ std::string DataFolder::readTag() {
   return text.substr(0, text.find('\n'));
 }
 
-bool DataFolder::lock() {
-  HANDLE h = CreateFileW(L".deskpet.lock", GENERIC_READ | GENERIC_WRITE,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return true;
+DataFolder::Lock DataFolder::lock(std::wstring* why) {
+  // The link itself, not what it leads to: the tag is written into this file.
+  HANDLE h =
+      CreateFileW(L".deskpet.lock", GENERIC_READ | GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    *why = reasonOf(GetLastError());
+    return Lock::Unusable;
+  }
+  // A plain file of its own, no larger than the lock ever is: under Wine a
+  // Unix link shows as the file it leads to (the pets' file, say), which is
+  // larger.
+  BY_HANDLE_FILE_INFORMATION info{};
+  LARGE_INTEGER size{};
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+      info.nNumberOfLinks != 1 || !GetFileSizeEx(h, &size) || size.QuadPart > kTagAt + kTagRoom) {
+    CloseHandle(h);
+    *why = L"it is not a plain file of its own";
+    return Lock::Unusable;
+  }
   OVERLAPPED at{};
   if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    const DWORD error = GetLastError();
     CloseHandle(h);
-    return false;
+    if (error == ERROR_LOCK_VIOLATION) return Lock::Held;
+    *why = reasonOf(error);
+    return Lock::Unusable;
   }
   if (lock_) CloseHandle(lock_);
   lock_ = h;
   if (!tag_.empty()) writeTag(lock_, tag_);
-  return true;
+  return Lock::Taken;
 }
 
-DataFolder::Check DataFolder::keep(std::wstring* error) {
+FolderCheck DataFolder::keep(std::wstring* error) {
   if (!lost_.empty()) {
     *error = lost_;
-    return Check::Failed;
+    return FolderCheck::Failed;
   }
+  // Where the identity cannot be had, a folder at the path is taken as the same.
+  const std::string now = folderIdentity(path_);
   const DWORD a = GetFileAttributesW(path_.c_str());
-  // Entered again each time: a folder made again elsewhere is a new one.
-  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) &&
-      SetCurrentDirectoryW(path_.c_str()))
-    return Check::Same;
+  const bool same = now.empty() || identity_.empty()
+                        ? a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)
+                        : now == identity_;
+  if (same && SetCurrentDirectoryW(path_.c_str())) return FolderCheck::Same;
   *error = enter();
-  if (!error->empty()) return Check::Failed;
-  if (!lock()) {
-    // Its pets are now another instance's to write, for good.
-    lost_ = *error = L"another deskpet runs there now";
-    return Check::Failed;
+  if (!error->empty()) return FolderCheck::Failed;
+  std::wstring why;
+  switch (lock(&why)) {
+    case Lock::Taken:
+      return FolderCheck::Remade;
+    case Lock::Held:
+      return FolderCheck::Taken;
+    case Lock::Unusable:
+      break;
   }
-  return Check::Remade;
+  // Without the lock another instance may take the folder: none is written.
+  lost_ = *error = L".deskpet.lock: " + why;
+  return FolderCheck::Failed;
 }
 
 }  // namespace pet::win32

@@ -4,12 +4,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "platform/folder_keeper.h"
 
 namespace pet::win32 {
 
-// Ordinary files only: no folders, no hidden or system files; sorted.
-std::vector<std::string> listFiles();
+// Whether `name` is in the working directory, in any form.
+bool fileExists(const std::string& name);
 // Everything the program reads is small: a data file is about 10 KB.
 inline constexpr size_t kReadLimit = 16u << 20;
 // The whole of an ordinary disk file of at most `limit` bytes; nothing for
@@ -35,28 +36,33 @@ class DataFolder {
   // Makes the folder (and its parents) and enters it. What went wrong, or
   // an empty text.
   std::wstring enter();
+  enum class Lock { Taken, Held, Unusable };
   // Locks the first byte of ".deskpet.lock" in the working directory for
   // the whole run (LockFileEx; the system lets go when the process ends).
   // Whatever path leads to the folder, and the Linux program on the same
-  // folder, meet this one lock. False when another instance holds it; true
-  // when the lock file cannot be made.
-  bool lock();
+  // folder, meet this one lock. Held when another instance holds it;
+  // Unusable, with `why`, when it cannot be made or locked, or is not a
+  // plain file of its own (a link, which may lead to the pets' file).
+  Lock lock(std::wstring* why);
   // Leaves `tag` in the lock file, past the locked byte, for another start of
-  // the program to find this one by (written again with a new lock).
+  // the program to find this one by (written again with a new lock, cleared
+  // when the program ends).
   void setTag(const std::string& tag);
   // The tag the program holding the working directory's lock left there.
   static std::string readTag();
 
-  enum class Check { Same, Remade, Failed };
-  // Enters the folder again; if it was deleted while the program ran, makes
-  // it again and locks it (Remade), or could not (Failed, `error` set).
-  Check keep(std::wstring* error);
+  // Whether the folder at the path is still the one entered (by volume and
+  // file index: a folder deleted and made again is another). If not, makes it
+  // again, enters and locks it (Remade); or another instance holds the one
+  // made again (Taken); or it could not (Failed, `error` set).
+  FolderCheck keep(std::wstring* error);
 
  private:
   std::wstring path_;
   void* lock_ = nullptr;  // the lock file's handle
   std::string tag_;
-  std::wstring lost_;  // why the folder is another instance's now
+  std::wstring lost_;     // why the folder is no longer usable
+  std::string identity_;  // of the folder entered
 };
 
 }  // namespace pet::win32

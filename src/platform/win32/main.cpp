@@ -33,8 +33,10 @@ namespace {
 using pet::win32::kRequestMessage;
 using pet::win32::Request;
 using pet::win32::Tray;
+using Lock = pet::win32::DataFolder::Lock;
 
 constexpr UINT_PTR kTickTimer = 1;
+constexpr UINT_PTR kFolderTakenTimer = 2;
 constexpr UINT kPointerMoved = WM_APP + 3;
 // How long a second start waits for the running program's answer.
 constexpr UINT kRequestTimeoutMs = 3000;
@@ -156,21 +158,30 @@ struct TickStats {
   }
 };
 
+// The tag the running program leaves in the lock file: its tray window and
+// its process, which a handle alone does not name (a window handle is used
+// again once its program has ended).
+std::string trayTag(HWND window) {
+  return "tray=" + std::to_string(reinterpret_cast<uintptr_t>(window)) +
+         " pid=" + std::to_string(GetCurrentProcessId());
+}
+
 // Hands `request` to the program running on the working directory's folder,
 // through its tray window, whose handle it left in the lock file. False when
 // there is none of ours, or it does not answer in time.
 bool sendRequest(Request request) {
   const std::string tag = pet::win32::DataFolder::readTag();
-  if (tag.rfind("tray=", 0) != 0) return false;
-  HWND window =
-      reinterpret_cast<HWND>(static_cast<uintptr_t>(std::strtoull(tag.c_str() + 5, nullptr, 10)));
+  unsigned long long handle = 0;
+  unsigned long taggedPid = 0;
+  if (std::sscanf(tag.c_str(), "tray=%llu pid=%lu", &handle, &taggedPid) != 2) return false;
+  HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(handle));
   wchar_t name[32] = {};
+  DWORD pid = 0;
   if (!IsWindow(window) || !GetClassNameW(window, name, 32) ||
-      std::wcscmp(name, L"DeskpetTray") != 0)
+      std::wcscmp(name, L"DeskpetTray") != 0 || !GetWindowThreadProcessId(window, &pid) ||
+      pid != taggedPid)
     return false;
   // The panel it opens may take the keyboard, as this start, the user's, may.
-  DWORD pid = 0;
-  GetWindowThreadProcessId(window, &pid);
   AllowSetForegroundWindow(pid);
   DWORD_PTR answer = 0;
   return SendMessageTimeoutW(window, kRequestMessage, WPARAM(request), 0,
@@ -178,10 +189,22 @@ bool sendRequest(Request request) {
          answer == 1;
 }
 
-int refuseSecondInstance() {
-  writeStderr(
-      "deskpet: another deskpet is already running with this data folder and cannot be asked to "
-      "open its panels; this one ends without touching its data.\n");
+// The request in a message's words.
+const char* asked(Request request) {
+  switch (request) {
+    case Request::ShowInfo:
+      return "show its information panel";
+    case Request::Quit:
+      return "save and quit";
+    case Request::OpenList:
+      break;
+  }
+  return "open its slot list";
+}
+
+// Ends a start that must not run: says why on standard error and in a box.
+int refuse(const std::string& why, const std::wstring& boxText) {
+  writeStderr(("deskpet: " + why + "; this one ends without touching its data.\n").c_str());
   // Goes away by itself, so a second start from a script never hangs: the
   // box's own loop ends on WM_QUIT. Its five seconds count from when it is
   // activated, not from the call: under Wine it took seconds to show, and a
@@ -203,7 +226,7 @@ int refuseSecondInstance() {
         return CallNextHookEx(nullptr, code, w, l);
       },
       nullptr, GetCurrentThreadId());
-  MessageBoxW(nullptr, L"もこぽんは既に起動しています。", L"もこぽん",
+  MessageBoxW(nullptr, boxText.c_str(), L"もこぽん",
               MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND | MB_TOPMOST);
   return 1;
 }
@@ -218,8 +241,24 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   // Without its folder the program keeps no lock: it reads and writes nothing.
   // A second start on the folder hands its request to the program running
   // there (the slot list, the information panel, or save and quit) and ends.
-  if (folderError.empty() && !dataFolder.lock())
-    return sendRequest(folder.request) ? 0 : refuseSecondInstance();
+  // Without the lock it never runs: two programs would write the same pets.
+  std::wstring lockProblem;
+  const auto lock = folderError.empty() ? dataFolder.lock(&lockProblem) : Lock::Taken;
+  if (lock != Lock::Taken) {
+    if (sendRequest(folder.request)) return 0;
+    if (lock == Lock::Held)
+      return refuse(std::string("another deskpet is already running with this data folder and "
+                                "cannot be asked to ") +
+                        asked(folder.request),
+                    L"もこぽんは既に起動しています。");
+    std::wstring path = folder.path;
+    if (!path.empty() && path.back() != L'\\' && path.back() != L'/') path += L'\\';
+    path += L".deskpet.lock";
+    return refuse("cannot lock the data folder with " + pet::win32::narrow(path) + " (" +
+                      pet::win32::narrow(lockProblem) + ")",
+                  L"データフォルダのロックファイル「" + path + L"」を使えません（" + lockProblem +
+                      L"）。データには触れずに終了します。");
+  }
   // Asked to save and quit with none running: nothing to do, and no start.
   if (folder.request == Request::Quit) {
     writeStderr("deskpet: no deskpet runs with this data folder.\n");
@@ -303,13 +342,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (sleeps) platform.watchPointer(kPointerMoved);
 
   Tray tray(instance, form, platform, autostart, requestQuit, wake);
-  dataFolder.setTag("tray=" + std::to_string(reinterpret_cast<uintptr_t>(tray.window())));
+  dataFolder.setTag(trayTag(tray.window()));
   platform.setOnProblem([&](std::string_view t) { tray.notice(t); });
   platform.setOnAnnounce([&](std::string_view t) { tray.notice(t, false); });
   platform.setOnEnd([&] {
     stats.report(form.state().frameRate);
     tray.remove();
   });
+  // The folder is another program's now: this one's pets are kept aside and
+  // the user is told where; it ends once the notice has been read.
+  if (pet::FolderKeeper* keeper = platform.keeper())
+    keeper->onTaken = [&] { SetTimer(platform.window(), kFolderTakenTimer, 10000, nullptr); };
 
   platform.setMessageHook([&](UINT m, WPARAM w, LPARAM, LRESULT& result) {
     // Messages from the system, not from the program's own timer: the core
@@ -319,6 +362,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
       case kPointerMoved:
         return true;
       case WM_TIMER: {
+        if (w == kFolderTakenTimer) {
+          KillTimer(platform.window(), kFolderTakenTimer);
+          requestQuit();
+          return true;
+        }
         if (w != kTickTimer) return false;
         const double now = steadySeconds();
         if (timerAsleep) {

@@ -117,43 +117,45 @@ double Win32Platform::random() {
   return static_cast<double>(rng_() >> 11) * 0x1.0p-53;
 }
 
-std::vector<std::string> Win32Platform::listFiles() {
-  if (!folder_) return {};
-  return win32::listFiles();
+void Win32Platform::setDataFolder(DataFolder* folder) {
+  keeper_.reset();
+  if (folder)
+    keeper_.emplace(
+        *this, narrow(folder->path()),
+        FolderKeeper::Hooks{[folder](std::string* error) {
+                              std::wstring why;
+                              const FolderCheck c = folder->keep(&why);
+                              *error = narrow(why);
+                              return c;
+                            },
+                            [](const std::string& name) { return win32::fileExists(name); }});
+}
+
+std::optional<std::string> Win32Platform::route(const std::string& name) {
+  return keeper_ ? keeper_->route(name) : std::nullopt;
+}
+
+bool Win32Platform::fileExists(const std::string& name) {
+  const auto as = route(name);
+  return as && win32::fileExists(*as);
 }
 
 std::optional<std::string> Win32Platform::readFile(const std::string& name) {
-  if (!folder_) return std::nullopt;
-  return win32::readFile(name);
+  const auto as = route(name);
+  return as ? win32::readFile(*as) : std::nullopt;
 }
 
 bool Win32Platform::writeFileAtomic(const std::string& name, std::string_view bytes) {
-  return folderHere() && win32::writeFileAtomic(name, bytes);
+  const auto as = route(name);
+  if (!as || !win32::writeFileAtomic(*as, bytes)) return false;
+  keeper_->wrote(*as);
+  return true;
 }
 
 bool Win32Platform::writeCopy(const std::string& original, const std::string& copyName,
                               std::string_view bytes) {
-  return folderHere() && win32::writeCopy(original, copyName, bytes);
-}
-
-bool Win32Platform::folderHere() {
-  if (!folder_) return false;
-  std::wstring error;
-  const std::string where = narrow(folder_->path());
-  switch (folder_->keep(&error)) {
-    case DataFolder::Check::Same:
-      return true;
-    case DataFolder::Check::Remade:
-      reportProblem("データフォルダ「" + where + "」がなくなっていたので、作り直しました。");
-      return true;
-    case DataFolder::Check::Failed:
-      break;
-  }
-  if (error != folderTold_)
-    reportProblem("データフォルダ「" + where + "」がなくなり、作り直せません（" + narrow(error) +
-                  "）。");
-  folderTold_ = error;
-  return false;
+  const auto as = route(copyName);
+  return as && win32::writeCopy(original, *as, bytes);
 }
 
 void Win32Platform::announce(std::string_view t) {

@@ -14,11 +14,13 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/drag_follow.h"
+#include "platform/folder_keeper.h"
 #include "platform/platform.h"
 #include "platform/win32/files.h"
 
@@ -63,9 +65,9 @@ class Win32Platform final : public Platform {
   void checkFullScreen() { hideFor(kForFullScreen, fullScreenInFront()); }
   // The data folder, entered. Without one (null: it could not be made) no
   // file is read or written at all: the program never falls back to another
-  // folder. One deleted while the program runs is made again before the
-  // next write, so the pets are saved where the user looks for them.
-  void setDataFolder(DataFolder* folder) { folder_ = folder; }
+  // folder. While the program runs it is kept as FolderKeeper says.
+  void setDataFolder(DataFolder* folder);
+  FolderKeeper* keeper() { return keeper_ ? &*keeper_ : nullptr; }
   // Whether key presses are the program's: only while a panel shows. (Under
   // Wine the overlay can keep the keyboard after its last panel closed.)
   bool acceptsKeys() const { return activatable_; }
@@ -117,7 +119,7 @@ class Win32Platform final : public Platform {
   void seedRandom(double secondsSinceMidnight) override;
   double random() override;
 
-  std::vector<std::string> listFiles() override;
+  bool fileExists(const std::string& name) override;
   std::optional<std::string> readFile(const std::string& name) override;
   bool writeFileAtomic(const std::string& name, std::string_view bytes) override;
   bool writeCopy(const std::string& original, const std::string& copyName,
@@ -237,9 +239,8 @@ class Win32Platform final : public Platform {
   bool fullScreenInFront() const;
   bool shownOnce_ = false;
   void syncOverlayShown();
-  DataFolder* folder_ = nullptr;
-  std::wstring folderTold_;  // the last folder problem told
-  bool folderHere();
+  std::optional<FolderKeeper> keeper_;
+  std::optional<std::string> route(const std::string& name);
   const Image* lastOverlay_ = nullptr;  // the core's overlay, what the window shows
   void letGo();
   MessageHook hook_;

@@ -5,15 +5,21 @@ xdotool and checked by pixel.
 usage: run_e2e.py BUILD_DIR [TEST_NAME...]
 Prints one line per check and, last, "N passed, M failed"."""
 
+import contextlib
+import ctypes
 import fcntl
 import json
 import re
 import os
+import resource
+import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -71,6 +77,49 @@ class HighDpiDesktop(QtDesktop):
 
 # ---------------------------------------------------------------- the suite
 
+def request_address(folder):
+    """The abstract socket a program on `folder` takes second starts on."""
+    st = os.stat(folder)
+    return b"\0" + f"deskpet-{st.st_dev:x}-{st.st_ino:x}".encode()
+
+
+def resident_mb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        return next(int(line.split()[1]) for line in f if line.startswith("VmRSS:")) / 1024
+
+
+class FolderReads:
+    """Counts the times anyone lists a folder (reads it as a folder, not a
+    file in it), by inotify."""
+    IN_ACCESS, IN_ISDIR = 0x1, 0x40000000
+
+    def __init__(self, path):
+        self.libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = self.libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+        check(self.fd >= 0 and self.libc.inotify_add_watch(self.fd, path.encode(),
+                                                           self.IN_ACCESS) >= 0, "inotify")
+        self.listed = 0
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        os.close(self.fd)
+
+    def count(self):
+        while True:
+            try:
+                data = os.read(self.fd, 65536)
+            except BlockingIOError:
+                return self.listed
+            at = 0
+            while at < len(data):
+                _, mask, _, length = struct.unpack_from("iIII", data, at)
+                if mask & self.IN_ISDIR and length == 0:
+                    self.listed += 1
+                at += 16 + length
+
+
 class QtSuite(Suite):
     shots = SHOTS
     tray_corner = (1920 - 300, 0, 1920, 40)
@@ -101,6 +150,9 @@ class QtSuite(Suite):
         out = subprocess.run([path, *map(str, size)], capture_output=True, text=True, timeout=60,
                              check=True)
         return json.loads(out.stdout)
+
+    def quit_asker(self, p, d):
+        return lambda: p.signal(signal.SIGTERM)
 
     def quit_and_read(self, p, d, sig=signal.SIGTERM):
         return super().quit_and_read(p, d, lambda: p.signal(sig), signal.Signals(sig).name)
@@ -133,6 +185,14 @@ class QtSuite(Suite):
                  "panel, or saves and quits it, and ends", self.t_second_instance)
         self.run("a second start that cannot reach the first says so and ends within seconds",
                  self.t_second_instance_unreachable)
+        self.run("a --quit that gave up on a stopped program is not carried out when it goes on",
+                 self.t_quit_given_up)
+        self.run("a flood of local connections to the second-start socket: the program keeps "
+                 "its rate, saves, and still hears a second start", self.t_connection_flood)
+        self.run("the data folder is never listed: the program asks for the names it needs",
+                 self.t_folder_never_listed)
+        self.run("the data folder deleted and made again by the program: a second start "
+                 "reaches it there", self.t_folder_remade_reachable)
         self.run("the pets live in the user's data folder, whatever folder the program starts in",
                  self.t_data_folder)
         self.run("a data folder that cannot be made is told, and nothing is written elsewhere",
@@ -472,7 +532,8 @@ class QtSuite(Suite):
             rc = second.wait_exit(10)
             check(rc is not None and rc != 0, f"the second start ended with {rc}")
             check(time.monotonic() - t < 8, f"it took {time.monotonic() - t:.1f} s to end")
-            check("cannot be asked" in second.output(), f"stderr: {second.output()!r}")
+            check("cannot be asked to open its slot list" in second.output(),
+                  f"stderr: {second.output()!r}")
             check(file_state(path) == before, "the data file was touched")
             second.stop()
         finally:
@@ -812,6 +873,143 @@ class QtSuite(Suite):
         finally:
             if not tray:
                 self.desk.start_tray()
+
+    def t_quit_given_up(self):
+        d, first = self.started_and_running([datafile.pet(900, 500, speed=1)])
+        try:
+            first.signal(signal.SIGSTOP)
+            try:
+                self.refused(self.program(d, args=["--data-dir", d, "--quit"]), "--quit",
+                             "no answer")
+            finally:
+                first.signal(signal.SIGCONT)
+            time.sleep(2)
+            check(first.proc.poll() is None, "the first quit on a request its sender gave up")
+            self.quit_and_read(first, d)
+        finally:
+            first.stop()
+
+    def stats_run(self, seconds, during=None):
+        """One run of a pet with DESKPET_STATS for `seconds`, `during(p, d)` called
+        as it starts: its ticks a second, largest resident size in MB, and whether
+        the first running tick's save was written."""
+        d = self.workdir([datafile.pet(900, 500, speed=3)])
+        path = os.path.join(d, DATA)
+        before = written(path)
+        # Started as in a usual session: at most 1,024 open files, unless it
+        # raises that itself.
+        soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        resource.setrlimit(resource.RLIMIT_NOFILE, (min(soft, 1024), hard))
+        try:
+            p = self.program(d, env=dict(self.desk.env, DESKPET_STATS="1"))
+        finally:
+            resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
+        try:
+            p.window()
+            end, rss = time.time() + seconds, 0
+            with during(p, d) if during else contextlib.nullcontext():
+                while time.time() < end:
+                    check(p.proc.poll() is None, f"the program ended: {p.output()[-400:]!r}")
+                    rss = max(rss, resident_mb(p.pid))
+                    time.sleep(0.25)
+                saved = written(path) != before
+            # A second start still reaches it, and it saves and ends.
+            second = self.program(d, args=["--data-dir", d, "--quit"])
+            check(second.wait_exit(10) == 0, f"--quit: {second.output()!r}")
+            second.stop()
+            check(p.wait_exit(10) == 0, "the program did not end on --quit")
+            m = re.search(r"rate ([\d.]+)", p.output())
+            check(m, f"no figures from DESKPET_STATS: {p.output()}")
+            return float(m[1]), rss, saved
+        finally:
+            p.stop()
+
+    def t_connection_flood(self):
+        # Another local program holds as many connections as it can, half of
+        # them having sent half a line, and opens new ones as they are closed.
+        @contextlib.contextmanager
+        def flood(p, d):
+            stop = threading.Event()
+            counts = []
+
+            def run():
+                address = request_address(d)
+                held = []
+                while not stop.is_set():
+                    while len(held) < 2000 and not stop.is_set():
+                        try:
+                            s = socket.socket(socket.AF_UNIX,
+                                              socket.SOCK_STREAM | socket.SOCK_NONBLOCK)
+                        except OSError:
+                            break
+                        try:
+                            s.connect(address)
+                            if len(held) % 2:
+                                s.send(b"qu")
+                        except OSError:
+                            s.close()
+                            break
+                        held.append(s)
+                    # Those the program closed are opened again.
+                    alive = []
+                    for s in held:
+                        try:
+                            gone = s.recv(1, socket.MSG_PEEK) == b""
+                        except BlockingIOError:
+                            gone = False
+                        except OSError:
+                            gone = True
+                        (s.close() if gone else alive.append(s))
+                    counts.append(len(held) - len(alive))
+                    held = alive
+                    time.sleep(0.01)
+                for s in held:
+                    s.close()
+            soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+            resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(hard, 4096)), hard))
+            t = threading.Thread(target=run)
+            t.start()
+            try:
+                yield
+            finally:
+                stop.set()
+                t.join()
+                resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
+                print(f"# the flood: {sum(counts)} connections closed by the program")
+
+        quiet = self.stats_run(SPLASH_SECONDS + 8)
+        flooded = self.stats_run(SPLASH_SECONDS + 8, flood)
+        print(f"# quiet: {quiet[0]:.1f} ticks/s, {quiet[1]:.0f} MB; "
+              f"flooded: {flooded[0]:.1f} ticks/s, {flooded[1]:.0f} MB")
+        check(flooded[2], "not saved during the flood")
+        check(flooded[1] < quiet[1] + 30, f"grew from {quiet[1]:.0f} to {flooded[1]:.0f} MB")
+
+    def t_folder_remade_reachable(self):
+        d, p = self.started_and_running([datafile.pet(900, 500, speed=1)])
+        try:
+            shutil.rmtree(d)
+            # The choice of screens is written at once: the folder is made again.
+            self.menu_choose(p, ["Up", "Up", "Up", "Return"])
+            self.desk.wait_for(lambda: os.path.exists(os.path.join(d, "deskpet-settings.ini")),
+                               "the folder made again", 5)
+            second = self.program(d, args=["--data-dir", d, "--show-info"])
+            check(second.wait_exit(10) == 0, f"the second start: {second.output()!r}")
+            second.stop()
+            self.panel_check(p, "info", None)
+        finally:
+            p.stop()
+
+    def t_folder_never_listed(self):
+        # Listing a folder of 300,000 files stalled every minute's save by a second.
+        d = self.workdir([datafile.pet(900, 500, speed=1)])
+        with FolderReads(d) as reads:
+            p = self.start(d)
+            try:
+                time.sleep(SPLASH_SECONDS + 1.5)
+                self.quit_and_read(p, d)
+            finally:
+                p.stop()
+            check(reads.count() == 0, f"the folder was listed {reads.count()} times")
 
     def t_data_folder(self):
         home = tempfile.mkdtemp(dir=self.tmp, prefix="home-")

@@ -6,9 +6,11 @@ usage: run_e2e.py DESKPET_EXE [CHECK NAME...]
 Prints one line per check and, last, "N passed, M failed".
 Every process is started here and stopped here, by process id."""
 
+import fcntl
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -212,6 +214,9 @@ class WineSuite(PackageChecks, Suite):
         self.run("one lock per folder: the Linux program and this one on one folder, either "
                  "first; two drive letters to one folder (the second hands its request over)",
                  self.t_one_lock_per_folder)
+        self.run("the lock file's note names the tray window and its process: a stale or "
+                 "forged one reaches no other program; cleared at the end, and by the Linux "
+                 "program", self.t_tray_tag)
         self.run("a full-screen program in front: the pets step aside (clicks reach it) and "
                  "come back when it ends; a maximised window does not count", self.t_full_screen)
         self.run("data folder: a portable copy keeps its pets beside itself, an installed one "
@@ -343,23 +348,63 @@ class WineSuite(PackageChecks, Suite):
         finally:
             first.stop()
 
-    def refused(self, second, what):
-        """`second` says another instance runs and ends without touching anything."""
-        try:
-            box = self.desk.wait_for(lambda: second.small_windows(), f"{what}: the message", 15)
-            self.desk.xdo("windowactivate", "--sync", box[0][0])
-            self.desk.xdo("key", "Return")
-            rc = second.wait_exit(10)
-            check(rc is not None and rc != 0 and "already running" in second.output(),
-                  f"{what}: ended with {rc}: {second.output()[-300:]!r}")
-        finally:
-            second.stop()
-
-    def t_one_lock_per_folder(self):
+    def linux_program(self):
         linux = os.environ.get("DESKPET_LINUX",
                                os.path.join(os.path.dirname(os.path.dirname(self.exe)),
                                             "build-qt", "deskpet"))
         check(os.access(linux, os.X_OK), f"no Linux program at {linux} (DESKPET_LINUX)")
+        return linux
+
+    @staticmethod
+    def tag_of(folder):
+        """The note past the lock file's locked byte."""
+        with open(os.path.join(folder, ".deskpet.lock"), "rb") as f:
+            return f.read()[16:80].split(b"\n")[0].decode()
+
+    def quit_asker(self, p, d):
+        # WM_CLOSE to this process's windows alone: another runs beside it.
+        pid = self.tag_of(d).split("pid=")[1]
+        return lambda: subprocess.run(["wine", "taskkill", "/pid", pid], env=self.desk.env,
+                                      capture_output=True, timeout=30)
+
+    def t_tray_tag(self):
+        b_dir, b = self.started_and_running([datafile.pet(900, 300, speed=1)])
+        try:
+            tag = self.tag_of(b_dir)
+            check(re.fullmatch(r"tray=\d+ pid=\d+", tag), f"the note {tag!r}")
+            window = tag.split()[0]
+            # Folder A's lock held by another program, its note naming B's
+            # window: left by an older program that ended, or written by
+            # another program with its own process.
+            for note in (window, window + " pid=4"):
+                a = self.workdir([datafile.pet(900, 300, speed=1)])
+                fd = os.open(os.path.join(a, ".deskpet.lock"), os.O_RDWR | os.O_CREAT, 0o600)
+                try:
+                    fcntl.fcntl(fd, fcntl.F_OFD_SETLK,
+                                struct.pack("hhqqi", fcntl.F_WRLCK, 0, 0, 1, 0))
+                    os.pwrite(fd, (note + "\n").encode(), 16)
+                    self.refused(self.program(a, args=["--data-dir", ".", "--quit"]), note,
+                                 "cannot be asked to save and quit")
+                    check(b.proc.poll() is None, f"{note}: B ended on a request for A")
+                finally:
+                    os.close(fd)
+            self.quit_and_read(b, b_dir)
+            check(self.tag_of(b_dir).strip() == "", f"left the note {self.tag_of(b_dir)!r}")
+        finally:
+            b.stop()
+        # The Linux program, taking the lock, clears a note left there.
+        d = self.workdir([datafile.pet(900, 300, speed=1)])
+        with open(os.path.join(d, ".deskpet.lock"), "wb") as f:
+            f.write(b" " * 16 + tag.encode() + b"\n")
+        p = Program(self.desk, [self.linux_program(), "--data-dir", d], d)
+        try:
+            p.window()
+            check(self.tag_of(d) == "", f"the Linux program left {self.tag_of(d)!r}")
+        finally:
+            p.stop()
+
+    def t_one_lock_per_folder(self):
+        linux = self.linux_program()
         for first_is_linux in (True, False):
             what = "Linux first" if first_is_linux else "Windows first"
             d = self.workdir([datafile.pet(900, 300, speed=1)])
