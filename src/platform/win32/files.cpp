@@ -173,10 +173,7 @@ void writeTag(HANDLE file, const std::string& tag) {
 }  // namespace
 
 DataFolder::~DataFolder() {
-  if (!lock_) return;
-  // The window it names is gone with this program.
-  if (!tag_.empty()) writeTag(lock_, "");
-  CloseHandle(lock_);
+  if (lock_) CloseHandle(lock_);
 }
 
 void DataFolder::setTag(const std::string& tag) {

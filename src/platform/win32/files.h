@@ -45,8 +45,8 @@ class DataFolder {
   // plain file of its own (a link, which may lead to the pets' file).
   Lock lock(std::wstring* why);
   // Leaves `tag` in the lock file, past the locked byte, for another start of
-  // the program to find this one by (written again with a new lock, cleared
-  // when the program ends).
+  // the program to find this one by (written again with a new lock); an
+  // empty one clears it.
   void setTag(const std::string& tag);
   // The tag the program holding the working directory's lock left there.
   static std::string readTag();

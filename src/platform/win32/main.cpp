@@ -35,8 +35,9 @@ using pet::win32::Request;
 using pet::win32::Tray;
 using Lock = pet::win32::DataFolder::Lock;
 
+// Timers of the overlay window: 2 is its own (the keyboard's hand-back).
 constexpr UINT_PTR kTickTimer = 1;
-constexpr UINT_PTR kFolderTakenTimer = 2;
+constexpr UINT_PTR kFolderTakenTimer = 3;
 constexpr UINT kPointerMoved = WM_APP + 3;
 // How long a second start waits for the running program's answer.
 constexpr UINT kRequestTimeoutMs = 3000;
@@ -348,6 +349,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   platform.setOnEnd([&] {
     stats.report(form.state().frameRate);
     tray.remove();
+    // The window it names goes with this program.
+    dataFolder.setTag("");
   });
   // The folder is another program's now: this one's pets are kept aside and
   // the user is told where; it ends once the notice has been read.

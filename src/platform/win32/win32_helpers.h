@@ -15,7 +15,7 @@
 namespace pet::win32 {
 
 constexpr int kTwips = 15;
-// The overlay's own timer (the tick timer is the program's, number 1).
+// The overlay's own timer (the program's are 1, the tick, and 3).
 constexpr UINT_PTR kHandBackTimer = 2;
 constexpr int kDefaultFontTenths = 98;  // 9.75 pt when the table names no size
 constexpr int kFirstChildId = 100;
