@@ -55,8 +55,9 @@ if [ "$action" = inside ]; then
     step "suite $s"
     case $s in
       qt)
+        # The data folder's own checks run on Debian 12 (E2E_FOLDER_CHECKS).
         ctest --test-dir /build/qt --output-on-failure -R '^qt_(shape_mask|controls)$' &&
-          /deskpet/scripts/e2e-qt.sh /build/qt || failed+=(qt)
+          E2E_FOLDER_CHECKS=0 /deskpet/scripts/e2e-qt.sh /build/qt || failed+=(qt)
         ;;
       kwin | gnome | sway) "/deskpet/scripts/e2e-$s.sh" /build/qt || failed+=("$s") ;;
       deb) /deskpet/scripts/e2e-deb.sh /build/qt || failed+=(deb) ;;

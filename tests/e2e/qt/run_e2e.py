@@ -157,12 +157,21 @@ class QtSuite(Suite):
     def quit_and_read(self, p, d, sig=signal.SIGTERM):
         return super().quit_and_read(p, d, lambda: p.signal(sig), signal.Signals(sig).name)
 
+    def run_folder_check(self, name, fn):
+        # The data folder's and the lock's own checks: no desktop in them, and
+        # the same code on every release. The Debian 13 run leaves them out.
+        if os.environ.get("E2E_FOLDER_CHECKS", "1") == "0" and (not self.only or name in self.only):
+            print(f"# left out (E2E_FOLDER_CHECKS=0), run on Debian 12: {name}")
+        else:
+            self.run(name, fn)
+
     # -- the checks
     def all(self):
         self.run("overlay window: full screen, above, out of taskbar and pager, no focus",
                  self.t_window)
         for name, check_ in self.shared_checks():
-            self.run(name, check_)
+            folder_only = check_ in (self.t_lock_not_a_file, self.t_data_folder_taken)
+            (self.run_folder_check if folder_only else self.run)(name, check_)
         self.run("no key colour shows while 50 pets walk fast", self.t_no_key_while_walking)
         self.run("click on a see-through spot reaches the window beneath", self.t_click_through)
         self.run("dragging a pet moves it, keeps the focus, and a quit request saves the place",
@@ -185,14 +194,14 @@ class QtSuite(Suite):
                  "panel, or saves and quits it, and ends", self.t_second_instance)
         self.run("a second start that cannot reach the first says so and ends within seconds",
                  self.t_second_instance_unreachable)
-        self.run("a --quit that gave up on a stopped program is not carried out when it goes on",
-                 self.t_quit_given_up)
+        self.run_folder_check("a --quit that gave up on a stopped program is not carried out "
+                              "when it goes on", self.t_quit_given_up)
         self.run("a flood of local connections to the second-start socket: the program keeps "
                  "its rate, saves, and still hears a second start", self.t_connection_flood)
-        self.run("the data folder is never listed: the program asks for the names it needs",
-                 self.t_folder_never_listed)
-        self.run("the data folder deleted and made again by the program: a second start "
-                 "reaches it there", self.t_folder_remade_reachable)
+        self.run_folder_check("the data folder is never listed: the program asks for the names "
+                              "it needs", self.t_folder_never_listed)
+        self.run_folder_check("the data folder deleted and made again by the program: a second "
+                              "start reaches it there", self.t_folder_remade_reachable)
         self.run("the pets live in the user's data folder, whatever folder the program starts in",
                  self.t_data_folder)
         self.run("a data folder that cannot be made is told, and nothing is written elsewhere",
@@ -977,8 +986,8 @@ class QtSuite(Suite):
                 resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
                 print(f"# the flood: {sum(counts)} connections closed by the program")
 
-        quiet = self.stats_run(SPLASH_SECONDS + 8)
-        flooded = self.stats_run(SPLASH_SECONDS + 8, flood)
+        quiet = self.stats_run(SPLASH_SECONDS + 5)
+        flooded = self.stats_run(SPLASH_SECONDS + 5, flood)
         print(f"# quiet: {quiet[0]:.1f} ticks/s, {quiet[1]:.0f} MB; "
               f"flooded: {flooded[0]:.1f} ticks/s, {flooded[1]:.0f} MB")
         check(flooded[2], "not saved during the flood")
