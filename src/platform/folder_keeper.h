@@ -23,6 +23,22 @@ enum class FolderCheck {
   Failed,  // it had gone and cannot be made again or locked
 };
 
+// The data folder's lock, ".deskpet.lock", as a try to take it finds it.
+enum class LockState { Taken, Held, Unusable };
+
+// What a folder made again comes to, by its lock.
+inline FolderCheck afterRemaking(LockState lock) {
+  switch (lock) {
+    case LockState::Taken:
+      return FolderCheck::Remade;
+    case LockState::Held:
+      return FolderCheck::Taken;
+    case LockState::Unusable:
+      break;
+  }
+  return FolderCheck::Failed;
+}
+
 class FolderKeeper {
  public:
   struct Hooks {

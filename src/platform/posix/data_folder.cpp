@@ -74,17 +74,10 @@ FolderCheck DataFolder::keep(std::string* error) {
     return FolderCheck::Failed;
   }
   std::string why;
-  switch (lock(&why)) {
-    case Lock::Taken:
-      return FolderCheck::Remade;
-    case Lock::Held:
-      return FolderCheck::Taken;
-    case Lock::Unusable:
-      break;
-  }
+  const FolderCheck check = afterRemaking(lock(&why));
   // Without the lock another instance may take the folder: none is written.
-  lost_ = *error = std::string(kLockName) + ": " + why;
-  return FolderCheck::Failed;
+  if (check == FolderCheck::Failed) lost_ = *error = std::string(kLockName) + ": " + why;
+  return check;
 }
 
 }  // namespace pet::posix

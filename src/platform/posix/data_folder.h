@@ -18,7 +18,7 @@ class DataFolder {
   const std::string& path() const { return path_; }
   // Makes the folder (and its parents) and enters it. What went wrong, or nothing.
   std::optional<std::string> enter();
-  enum class Lock { Taken, Held, Unusable };
+  using Lock = LockState;
   // Locks ".deskpet.lock" in the working directory for as long as the
   // program runs: an open file description lock on its first byte, which
   // the Windows program under Wine sees too (its LockFileEx on that byte

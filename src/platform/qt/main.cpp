@@ -296,9 +296,9 @@ int main(int argc, char** argv) {
     }
     if (lock == Lock::Held)
       return refuse(argc, argv,
-                    "another deskpet is already running with this data folder and cannot be "
-                    "asked to " +
-                        pet::qt::asked(request) + " (" + why + ")",
+                    std::string("another deskpet is already running with this data folder and "
+                                "cannot be asked to ") +
+                        pet::askedText(request) + " (" + why + ")",
                     QStringLiteral("もこぽんは既に起動しています。"));
     const std::string path = (std::filesystem::path(folder.path) / ".deskpet.lock").string();
     return refuse(

@@ -74,18 +74,6 @@ bool asksOnly(int argc, char** argv) {
   return requestFromArgs(argc, argv) == Request::Quit;
 }
 
-std::string asked(Request request) {
-  switch (request) {
-    case Request::ShowInfo:
-      return "show its information panel";
-    case Request::Quit:
-      return "save and quit";
-    case Request::OpenList:
-      break;
-  }
-  return "open its slot list";
-}
-
 bool sendRequest(Request request, int timeoutMs, std::string* why) {
   QLocalSocket socket;
   socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);

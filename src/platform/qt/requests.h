@@ -8,9 +8,11 @@
 #include <functional>
 #include <string>
 
+#include "platform/request.h"
+
 namespace pet::qt {
 
-enum class Request { OpenList, ShowInfo, Quit };
+using pet::Request;
 
 // What this command line asks of a running program: --show-info, --quit, or
 // (by default, as a start from the menu) --open-list.
@@ -18,8 +20,6 @@ Request requestFromArgs(int argc, char** argv);
 // Whether the command line only asks something of a running program (--quit)
 // and should not start one.
 bool asksOnly(int argc, char** argv);
-// The request in a message's words: "open its slot list", ...
-std::string asked(Request request);
 
 // Hands `request` to the program that runs on the working directory's data
 // folder. False, with the reason, when it cannot be reached or does not

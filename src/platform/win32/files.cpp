@@ -247,17 +247,10 @@ FolderCheck DataFolder::keep(std::wstring* error) {
   *error = enter();
   if (!error->empty()) return FolderCheck::Failed;
   std::wstring why;
-  switch (lock(&why)) {
-    case Lock::Taken:
-      return FolderCheck::Remade;
-    case Lock::Held:
-      return FolderCheck::Taken;
-    case Lock::Unusable:
-      break;
-  }
+  const FolderCheck check = afterRemaking(lock(&why));
   // Without the lock another instance may take the folder: none is written.
-  lost_ = *error = L".deskpet.lock: " + why;
-  return FolderCheck::Failed;
+  if (check == FolderCheck::Failed) lost_ = *error = L".deskpet.lock: " + why;
+  return check;
 }
 
 }  // namespace pet::win32

@@ -36,7 +36,7 @@ class DataFolder {
   // Makes the folder (and its parents) and enters it. What went wrong, or
   // an empty text.
   std::wstring enter();
-  enum class Lock { Taken, Held, Unusable };
+  using Lock = LockState;
   // Locks the first byte of ".deskpet.lock" in the working directory for
   // the whole run (LockFileEx; the system lets go when the process ends).
   // Whatever path leads to the folder, and the Linux program on the same

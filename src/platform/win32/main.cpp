@@ -190,19 +190,6 @@ bool sendRequest(Request request) {
          answer == 1;
 }
 
-// The request in a message's words.
-const char* asked(Request request) {
-  switch (request) {
-    case Request::ShowInfo:
-      return "show its information panel";
-    case Request::Quit:
-      return "save and quit";
-    case Request::OpenList:
-      break;
-  }
-  return "open its slot list";
-}
-
 // Ends a start that must not run: says why on standard error and in a box.
 int refuse(const std::string& why, const std::wstring& boxText) {
   writeStderr(("deskpet: " + why + "; this one ends without touching its data.\n").c_str());
@@ -250,7 +237,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     if (lock == Lock::Held)
       return refuse(std::string("another deskpet is already running with this data folder and "
                                 "cannot be asked to ") +
-                        asked(folder.request),
+                        pet::askedText(folder.request),
                     L"もこぽんは既に起動しています。");
     std::wstring path = folder.path;
     if (!path.empty() && path.back() != L'\\' && path.back() != L'/') path += L'\\';

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/request.h"
 #include "platform/win32/autostart.h"
 #include "platform/win32/win32_platform.h"
 
@@ -28,8 +29,7 @@ constexpr UINT kNoticeMessage = WM_APP + 2;
 constexpr UINT kRequestMessage = WM_APP + 4;
 constexpr UINT kTrayId = 1;
 
-// What a second start asks of the running program.
-enum class Request : WPARAM { OpenList = 0, ShowInfo = 1, Quit = 2 };
+using pet::Request;
 
 class Tray {
  public:
