@@ -224,6 +224,8 @@ class WineSuite(PackageChecks, Suite):
         self.run("first run: welcome panel with Japanese captions, OK, new-pet panel, a pet; "
                  "an Escape after the panels closed is not the program's",
                  self.t_first_run)
+        self.run("a first run closed on the new-pet panel after the minute changed writes "
+                 "nothing; the next start welcomes again", self.t_first_run_past_a_minute)
         # Under Wine 8 with trayer the icon docks but shows no picture and its
         # clicks never come, so the double-click is the way tested here.
         self.run("a damaged data file is kept aside and the user is told",
@@ -580,6 +582,27 @@ class WineSuite(PackageChecks, Suite):
             # The Japanese short date (this suite's locale is ja_JP).
             check(saved[0]["createdOn"] in recent_dates(),
                   f"created on {saved[0]['createdOn']!r}")
+        finally:
+            p.stop()
+
+    def t_first_run_past_a_minute(self):
+        d = self.workdir()
+        p = self.start(d)
+        try:
+            self.desk.wait_for(lambda: self.desk.panel_shown(WELCOME), "the welcome panel", 8)
+            self.desk.click(*child_centre(WELCOME, 4560, 5280, 1095, 255))  # Command5, OK
+            self.desk.wait_for(lambda: self.desk.panel_shown(NEW_PET), "the new-pet panel", 5)
+            # The minute's save comes while the panel waits.
+            time.sleep(62 - time.time() % 60)
+            check(p.proc.poll() is None, "the program ended")
+            p.close_window()
+            check(p.wait_exit(10) is not None, "WM_CLOSE did not end the program")
+            check(not os.path.exists(os.path.join(d, DATA)), "a data file with no pets written")
+        finally:
+            p.stop()
+        p = self.start(d)
+        try:
+            self.desk.wait_for(lambda: self.desk.panel_shown(WELCOME), "the welcome again", 8)
         finally:
             p.stop()
 
