@@ -754,21 +754,29 @@ class WineSuite(PackageChecks, Suite):
             try:
                 p.window()
                 time.sleep(SPLASH_SECONDS)
-                shot = desk.screenshot()
-                check(key_pixels(shot) == 0, "key colour visible on the screen")
                 k = 1 if dpi == 96 else 2
                 near = (k * 400 - 100, k * 300 - 100, k * 400 + 200, k * 300 + 200)
-                box = desk.shown_in(near, shot)
-                check(box, f"no pet near {near}")
-                w, h = box[2] - box[0], box[3] - box[1]
+                # Twice the size it has at 96 DPI (give or take a frame of its
+                # walk), drawn with whole 2 x 2 squares. A shot may catch the
+                # pet between two frames (once in a CI run: 32 x 36 for 42 x
+                # 44): it is looked at again, a few times.
+                seen = []
+                for _ in range(5):
+                    shot = desk.screenshot()
+                    check(key_pixels(shot) == 0, "key colour visible on the screen")
+                    box = desk.shown_in(near, shot)
+                    check(box, f"no pet near {near}")
+                    w, h = box[2] - box[0], box[3] - box[1]
+                    seen.append((w, h))
+                    if dpi == 96 or (abs(w - 2 * at96[0]) <= 4 and abs(h - 2 * at96[1]) <= 4):
+                        break
+                    time.sleep(0.3)
                 if dpi == 96:
                     at96 = (w, h)
                     check(w <= 24 and h <= 32, f"96 DPI: the pet shows {w} x {h}")
                     continue
-                # Twice the size it has at 96 DPI (give or take a frame of its
-                # walk), drawn with whole 2 x 2 squares.
                 check(abs(w - 2 * at96[0]) <= 4 and abs(h - 2 * at96[1]) <= 4,
-                      f"{dpi} DPI: the pet shows {w} x {h}, {at96[0]} x {at96[1]} at 96 DPI")
+                      f"{dpi} DPI: the pet shows {seen}, {at96[0]} x {at96[1]} at 96 DPI")
                 sprite = shot.crop(box)
                 if box[0] % 2 == 0 and box[1] % 2 == 0:
                     blocky = all(sprite.getpixel((x, y)) == sprite.getpixel((x & ~1, y & ~1))
