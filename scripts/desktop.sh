@@ -27,6 +27,35 @@ if [ -n "${DISPLAY:-}" ]; then
   exec "$program_file"
 fi
 
+how_to_connect() { # PORT PASSWORD
+  cat <<EOF
+To play, connect a VNC viewer to port $1 of this machine, password $2
+(the server answers connections from this machine only). Here:
+  vncviewer localhost::$1    (Debian's tigervnc-viewer; other viewers: localhost:$1)
+From another computer, through ssh (then the same viewer command there):
+  ssh -N -L $1:localhost:$1 $(id -un)@$(uname -n)
+EOF
+}
+
+# Where a run of this script without a display can be reached: its pid, its
+# display, its VNC port and password (the user's own; the password was shown
+# on the terminal already).
+where="$data/.run.sh-vnc"
+# The program started with no display asks a deskpet running on this folder
+# to open its slot list and ends with 0, or ends with 1, touching nothing.
+if env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program_file" >/dev/null 2>&1; then
+  echo "deskpet already runs with this data folder ($data); its slot list is open now."
+  running="" display="" port="" password=""
+  [ ! -f "$where" ] || read -r running display port password <"$where" || true
+  if [ -n "$running" ] && kill -0 "$running" 2>/dev/null; then
+    echo "It runs on the virtual display $display that another scripts/run.sh started."
+    [ -z "$port" ] || how_to_connect "$port" "$password"
+  else
+    echo "It shows on the display it was started on."
+  fi
+  exit 0
+fi
+
 shot="${DESKPET_SCREENSHOT:-/tmp/deskpet-screen.png}"
 interval="${DESKPET_SCREENSHOT_SECONDS:-5}"
 pids=()
@@ -42,6 +71,7 @@ stop_all() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$tmp"
+  [ ! -f "$where" ] || [ "$(cut -d' ' -f1 "$where")" != $$ ] || rm -f "$where"
 }
 # Its own session for each: a Ctrl-C at the terminal reaches only this script,
 # which then lets the program save before the desktop goes.
@@ -83,14 +113,9 @@ done
 setsid "$program_file" &
 program=$!
 echo "deskpet runs on the virtual display $DISPLAY (data: $data); screenshots: $shot"
+(umask 077 && echo "$$ $DISPLAY $vnc_port $password" >"$where")
 if [ -n "$vnc_port" ]; then
-  cat <<EOF
-To play, connect a VNC viewer to port $vnc_port of this machine, password $password
-(the server answers connections from this machine only). Here:
-  vncviewer localhost::$vnc_port    (Debian's tigervnc-viewer; other viewers: localhost:$vnc_port)
-From another computer, through ssh (then the same viewer command there):
-  ssh -N -L $vnc_port:localhost:$vnc_port $(id -un)@$(uname -n)
-EOF
+  how_to_connect "$vnc_port" "$password"
 else
   echo "The VNC server did not start; only the screenshots show the pets:" >&2
   tail -n 5 "$tmp/x11vnc.log" >&2 || true

@@ -95,6 +95,8 @@ class DebSuite(Suite):
         self.run("apt installs the package", self.t_install)
         self.run("started from the menu's command in another folder: the pet of the data "
                  "folder shows, and is saved there", self.t_run)
+        self.run("started with no display: one line says so and how to play without one, "
+                 "and nothing is written", self.t_no_display)
         self.run("apt removes the package and leaves the pets", self.t_remove)
 
     def t_files(self):
@@ -178,6 +180,18 @@ class DebSuite(Suite):
         saved = datafile.parse_data(open(path, "rb").read())
         check(len(saved) == 1, f"saved pets {saved}")
         check(datafile.DATA not in os.listdir(elsewhere), "a data file in the starting folder")
+
+    def t_no_display(self):
+        env = {k: v for k, v in self.desk.env.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        data = os.path.join(self.tmp, "no-display")
+        r = subprocess.run(["/usr/bin/deskpet", "--data-dir", data], env=env, capture_output=True,
+                           text=True, timeout=20)
+        said = (r.stdout + r.stderr).strip()
+        check(r.returncode == 1, f"ended with {r.returncode}: {said}")
+        check(len(said.splitlines()) == 1 and "no display" in said and "VNC" in said,
+              f"not one line saying what is missing and how to play: {said!r}")
+        check(not os.path.exists(os.path.join(data, datafile.DATA)), "a data file was written")
 
     def t_remove(self):
         path = os.path.join(self.data_dir, datafile.DATA)

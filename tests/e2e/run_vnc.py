@@ -13,6 +13,8 @@ checks that
   make the first pet (OK on the welcome, OK on the new-pet panel, the slot
   list then shows);
 - the screenshot is written, as a whole 1920x1080 PNG;
+- a second run.sh starts nothing of its own: it opens the running game's slot
+  list, says so, and names the running one's display, port and password;
 - Ctrl-C (SIGINT to the script) saves the pet and ends the script, and with it
   the virtual display, the window manager, the tray, the VNC server and the
   program: no process on that display is left, and the port is closed."""
@@ -138,6 +140,7 @@ NEW_PET = centred(4575, 2895)    # Picture1
 SLOT_LIST = centred(4695, 6015)  # Picture4
 WELCOME_OK = child_centre(WELCOME, 4560, 5280, 1095, 255)   # Command5
 NEW_PET_OK = child_centre(NEW_PET, 3120, 2280, 1215, 375)  # Command1
+SLOT_LIST_OK = child_centre(SLOT_LIST, 3360, 5520, 1095, 375)  # Command11
 # Strips that tell the panels apart: the welcome's bottom edge (below the
 # new-pet panel), and the slot list's top (above the other two but the welcome).
 BOTTOM = (WELCOME[0] + 8, WELCOME[3] - 14, WELCOME[0] + 200, WELCOME[3] - 4)
@@ -192,6 +195,12 @@ def processes_on(display, data):
     return left
 
 
+def default_interrupt():
+    """run.sh is ended by Ctrl-C: it must not inherit an ignored SIGINT (as a
+    background job's is), which a shell cannot undo."""
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+
+
 def file_id(path):
     try:
         st = os.stat(path)
@@ -212,7 +221,7 @@ def main():
     env.update(XDG_DATA_HOME=os.path.join(tmp, "data"), XDG_CONFIG_HOME=os.path.join(tmp, "config"),
                DESKPET_BUILD_DIR=build, DESKPET_SCREENSHOT=shot, DESKPET_SCREENSHOT_SECONDS="1")
     run = subprocess.Popen([os.path.join(ROOT, "scripts", "run.sh")], cwd=tmp, env=env,
-                           stdout=subprocess.PIPE, text=True)
+                           stdout=subprocess.PIPE, text=True, preexec_fn=default_interrupt)
     lines = []
 
     def read():
@@ -261,6 +270,22 @@ def main():
         wait_for(lambda: green(vnc.screen(), TOP) > 0.3,
                  "the slot list after a click on the new-pet panel's OK", 10)
         print("  played through VNC: the welcome, the new-pet panel, the first pet, the slot list")
+
+        # A second run.sh starts nothing: it opens the running game's slot list
+        # and says where to connect to it.
+        vnc.click(*SLOT_LIST_OK)
+        wait_for(lambda: green(vnc.screen(), TOP) < 0.1, "the slot list to close on its OK", 10)
+        second = subprocess.run([os.path.join(ROOT, "scripts", "run.sh")], cwd=tmp, env=env,
+                                capture_output=True, text=True, timeout=300,
+                                preexec_fn=default_interrupt)
+        said = second.stdout + second.stderr
+        check(second.returncode == 0, f"a second run.sh ended with {second.returncode}: {said}")
+        check("already runs" in said and f"virtual display {display}" in said
+              and f"port {port} of this machine, password {password}" in said,
+              f"a second run.sh does not say where the running game is: {said}")
+        check("Ctrl-C" not in said, f"a second run.sh started a game of its own: {said}")
+        wait_for(lambda: green(vnc.screen(), TOP) > 0.3, "the slot list after a second run.sh", 10)
+        print("  a second run.sh opened the running game's slot list and named its port")
         vnc.close()
         vnc = None
 

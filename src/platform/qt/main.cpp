@@ -276,6 +276,8 @@ int main(int argc, char** argv) {
         "and quit (--quit), and ends.\n");
     return 0;
   }
+  // A platform of the user's own (offscreen, say) needs no display.
+  const bool userPlatform = std::getenv("QT_QPA_PLATFORM") != nullptr;
   platformDefaults();
   raiseFileLimit();
   const DataFolder folder = chooseDataFolder(argc, argv);
@@ -310,6 +312,15 @@ int main(int argc, char** argv) {
   if (pet::qt::asksOnly(argc, argv)) {
     std::fprintf(stderr, "deskpet: no deskpet runs with this data folder.\n");
     return 0;
+  }
+  // Qt would abort with a message about reinstalling; the user needs to know
+  // that the pets want a desktop, and where to find one without a screen.
+  if (!userPlatform && !haveDisplay()) {
+    std::fprintf(stderr,
+                 "deskpet: no display found (DISPLAY and WAYLAND_DISPLAY are not set): the pets "
+                 "live on a desktop; without one, play on a virtual display through VNC as the "
+                 "README's \"The two commands\" says (scripts/run.sh).\n");
+    return 1;
   }
 
   if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
