@@ -358,12 +358,9 @@ void QtPlatform::createControls() {
         break;
       }
       case ControlKind::List: {
-        // A line wider than the box (a long name and a large count) gets a
-        // scroll bar, so every line can be read in full; the whole line also
-        // shows as the item's tooltip.
-        auto* l = new QListWidget(parent);
-        l->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        l->setTextElideMode(Qt::ElideNone);
+        // A line wider than the box (a long name and a large count) shows
+        // condensed; the whole line also shows as the item's tooltip.
+        auto* l = new FittingList(parent);
         // Taking the keyboard as its panel appears would mark the first line
         // as chosen; a click still gives it the keyboard.
         l->setFocusPolicy(Qt::ClickFocus);

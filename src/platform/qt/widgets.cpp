@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -252,6 +253,36 @@ void PictureSurface::wheelEvent(QWheelEvent* e) {
   const int notches = wheelRest_ / 120;
   wheelRest_ -= notches * 120;
   if (notches) wheel_(notches);
+}
+
+namespace {
+
+class FittingDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem fitted(option);
+    initStyleOption(&fitted, index);
+    const QStyle* style = fitted.widget ? fitted.widget->style() : nullptr;
+    // The text margin Qt's item views keep on each side.
+    const int margin =
+        style ? style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, fitted.widget) + 1 : 3;
+    const int room = fitted.rect.width() - 2 * margin;
+    const int wide = QFontMetrics(fitted.font).horizontalAdvance(fitted.text);
+    constexpr int kNarrowest = 60;  // percent: narrower is no longer read at a glance
+    if (room > 0 && wide > room) fitted.font.setStretch(std::max(kNarrowest, room * 100 / wide));
+    QStyledItemDelegate::paint(painter, fitted, index);
+  }
+};
+
+}  // namespace
+
+FittingList::FittingList(QWidget* parent) : QListWidget(parent) {
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setTextElideMode(Qt::ElideNone);
+  setItemDelegate(new FittingDelegate(this));
 }
 
 }  // namespace pet::qt

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QListWidget>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -150,6 +151,14 @@ class PanelWidget : public QWidget {
   bool filled_;
   int border_;
   PictureSurface* client_;
+};
+
+// A list box whose lines always show whole: a line wider than the box is
+// drawn condensed to fit, as far as it stays readable, so no sideways scroll
+// bar is needed (the panel leaves the list no more width than it has).
+class FittingList : public QListWidget {
+ public:
+  explicit FittingList(QWidget* parent);
 };
 
 // The program's button numbers: 1 left, 2 right, 4 middle.

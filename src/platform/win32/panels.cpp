@@ -62,9 +62,10 @@ void Win32Platform::createControls() {
         break;
       case ControlKind::List:
         cls = L"LISTBOX";
-        // A line wider than the box (a long name and a large count) can be
-        // scrolled to; a list box has no width of its own for that.
-        style |= WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT;
+        // Drawn here: a line wider than the box (a long name and a large
+        // count) shows condensed instead of cut off (drawListLine).
+        style |=
+            WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS;
         break;
       case ControlKind::FileList:
         break;
@@ -78,6 +79,7 @@ void Win32Platform::createControls() {
     if (cls == kPanelClass) SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     controls_[size_t(index)] = h;
     SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (c.kind == ControlKind::List) SendMessageW(h, LB_SETITEMHEIGHT, 0, lineHeight(h, font));
     SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   for (const ScrollSpec& s : kScrollSpecs) {
@@ -117,6 +119,12 @@ LRESULT Win32Platform::onPanel(ControlId panel, HWND h, UINT m, WPARAM w, LPARAM
         if (notches)
           changeScroll(ControlId::VScroll1, scrolls_[size_t(ControlId::VScroll1)].value - notches);
         return 0;
+      }
+      break;
+    case WM_DRAWITEM:
+      if (auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(l); d->CtlType == ODT_LISTBOX) {
+        drawListLine(*d);
+        return TRUE;
       }
       break;
     case WM_ERASEBKGND:
@@ -396,22 +404,32 @@ void Win32Platform::setScrollSteps(ControlId id, int16_t smallChange, int16_t la
 }
 
 void Win32Platform::listClear(ControlId id) {
-  if (HWND h = hwnd(id)) {
-    SendMessageW(h, LB_RESETCONTENT, 0, 0);
-    SendMessageW(h, LB_SETHORIZONTALEXTENT, 0, 0);
-  }
+  if (HWND h = hwnd(id)) SendMessageW(h, LB_RESETCONTENT, 0, 0);
 }
 
 void Win32Platform::listAdd(ControlId id, std::string_view line) {
-  HWND h = hwnd(id);
-  if (!h) return;
-  const std::wstring text = caption(line);
-  SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-  // The scrollable width follows the widest line, in the list's own font,
-  // with room for the margins the list box draws an item with.
-  const LRESULT width = textWidth(h, text) + 6 * scale_;
-  if (width > SendMessageW(h, LB_GETHORIZONTALEXTENT, 0, 0))
-    SendMessageW(h, LB_SETHORIZONTALEXTENT, WPARAM(width), 0);
+  if (HWND h = hwnd(id))
+    SendMessageW(h, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(caption(line).c_str()));
+}
+
+void Win32Platform::drawListLine(const DRAWITEMSTRUCT& d) const {
+  if (d.itemID == UINT(-1)) return;  // an empty list, asked for its focus only
+  const bool chosen = d.itemState & ODS_SELECTED;
+  FillRect(d.hDC, &d.rcItem, GetSysColorBrush(chosen ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  const LRESULT length = SendMessageW(d.hwndItem, LB_GETTEXTLEN, d.itemID, 0);
+  if (length > 0) {
+    std::wstring text(size_t(length) + 1, L'\0');
+    SendMessageW(d.hwndItem, LB_GETTEXT, d.itemID, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(size_t(length));
+    SetBkMode(d.hDC, TRANSPARENT);
+    SetTextColor(d.hDC, GetSysColor(chosen ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    // The margins a list box draws its own lines with.
+    RECT room = d.rcItem;
+    InflateRect(&room, -2 * scale_, 0);
+    drawFitted(d.hDC, reinterpret_cast<HFONT>(SendMessageW(d.hwndItem, WM_GETFONT, 0, 0)), room,
+               text);
+  }
+  if (d.itemState & ODS_FOCUS) DrawFocusRect(d.hDC, &d.rcItem);
 }
 
 void Win32Platform::setFocus(ControlId id) {

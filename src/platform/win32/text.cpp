@@ -1,5 +1,6 @@
 #include "platform/win32/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -69,14 +70,37 @@ HFONT minchoFont(int pixels, bool aliased) {
   return chosen;
 }
 
-int textWidth(HWND window, std::wstring_view text) {
-  HDC dc = GetDC(window);
-  HGDIOBJ prev = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)));
+void drawFitted(HDC dc, HFONT font, RECT room, std::wstring_view text) {
+  HGDIOBJ prev = SelectObject(dc, font);
   SIZE size{};
   GetTextExtentPoint32W(dc, text.data(), int(text.size()), &size);
+  const LONG width = room.right - room.left;
+  HFONT narrow = nullptr;
+  constexpr LONG kNarrowest = 60;  // percent: narrower is no longer read at a glance
+  if (width > 0 && size.cx > width) {
+    LOGFONTW lf{};
+    TEXTMETRICW tm{};
+    GetObjectW(font, sizeof lf, &lf);
+    GetTextMetricsW(dc, &tm);
+    lf.lfWidth =
+        std::max(1L, tm.tmAveCharWidth * std::max(kNarrowest, width * 100 / size.cx) / 100);
+    narrow = CreateFontIndirectW(&lf);
+    if (narrow) SelectObject(dc, narrow);
+  }
+  DrawTextW(dc, text.data(), int(text.size()), &room,
+            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, prev);
+  if (narrow) DeleteObject(narrow);
+}
+
+int lineHeight(HWND window, HFONT font) {
+  HDC dc = GetDC(window);
+  HGDIOBJ prev = SelectObject(dc, font);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
   SelectObject(dc, prev);
   ReleaseDC(window, dc);
-  return int(size.cx);
+  return int(tm.tmHeight);
 }
 
 }  // namespace pet::win32

@@ -20,7 +20,12 @@ int fontPixels(double points);
 // process's life.
 HFONT minchoFont(int pixels, bool aliased);
 
-// Pixels wide of `text` in the font of the control `window`.
-int textWidth(HWND window, std::wstring_view text);
+// Draws `text` in `font` within `room`, left-aligned and centred on the
+// line; a text wider than `room` is drawn condensed to fit, as far as it
+// stays readable.
+void drawFitted(HDC dc, HFONT font, RECT room, std::wstring_view text);
+
+// Pixels high of a line of `font` on the control `window`.
+int lineHeight(HWND window, HFONT font);
 
 }  // namespace pet::win32

@@ -172,6 +172,7 @@ class Win32Platform final : public Platform {
   void takeFocus();
   void handFocusBack();
   void paintLabels(ControlId panel, HDC dc);
+  void drawListLine(const DRAWITEMSTRUCT& d) const;
   void invalidateLabel(ControlId id);
   HWND hwnd(ControlId id) const { return controls_[size_t(id)]; }
   // The program's pixels and twips to device pixels, and back; the one place

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -120,32 +121,38 @@ TEST_F(QtControls, SiblingsStackInTableOrder) {
   }
 }
 
-// The history list's widest line (the longest species name with the largest
-// count) can be read in full: scrolled to if it is wider than the list.
-TEST_F(QtControls, EveryHistoryLineCanBeReadInFull) {
+// The history list's lines (the longest species names with the largest
+// count) show whole within the list, with no sideways scroll bar: a line too
+// wide for it is drawn condensed, not cut off at the right edge.
+TEST_F(QtControls, EveryHistoryLineShowsWhole) {
   auto* list = platform.window()->findChild<QListWidget*>(QStringLiteral("List1"));
   ASSERT_NE(list, nullptr);
   platform.window()->show();
   platform.showControl(ControlId::Picture2, true);
   platform.listClear(ControlId::List1);
   int widest = 0;
-  QString widestLine;
   for (int k = 1; k < kSpeciesCount; ++k) {
     const std::string line =
         std::string(kSpecies[size_t(k)].name) + "：" + numberText(32767) + "回";
     platform.listAdd(ControlId::List1, line);
-    const int w = list->fontMetrics().horizontalAdvance(qname(line));
-    if (w > widest) widest = w, widestLine = qname(line);
+    widest = std::max(widest, list->fontMetrics().horizontalAdvance(qname(line)));
   }
   QApplication::processEvents();
-  const int inner = list->viewport()->width();
-  std::printf("widest line %s: %d px; list inside %d px\n", widestLine.toUtf8().constData(), widest,
-              inner);
-  QScrollBar* bar = list->horizontalScrollBar();
-  if (widest > inner) {
-    EXPECT_TRUE(bar->isVisible()) << "no way to the end of the line";
+  const QImage shot = list->viewport()->grab().toImage();
+  std::printf("widest line %d px; list inside %d px\n", widest, shot.width());
+  ASSERT_GT(widest, shot.width()) << "no line is too wide: nothing is shown here";
+  EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+  for (int row = 0; row < list->count(); ++row) {
+    const QRect r = list->visualItemRect(list->item(row));
+    if (r.bottom() >= shot.height()) break;
+    int right = -1;  // the line's rightmost dark pixel
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (qGray(shot.pixel(x, y)) < 128) right = std::max(right, x);
+    const QString text = list->item(row)->text();
+    EXPECT_GT(right, shot.width() / 2) << text.toStdString() << ": drawn too small or not at all";
+    EXPECT_LT(right, shot.width() - 1) << text.toStdString() << ": cut off at the right edge";
   }
-  EXPECT_GE(bar->maximum() + inner, widest) << "the scroll range stops short of the line's end";
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 // Run under Wine by the Windows suite: the information panel's history list
 // as the Windows program builds it, filled with every species at the largest
-// count. Measures with GDI, in the list's own font, that the widest line can
-// be scrolled to in full. Prints the figures; exit status 1 when it cannot.
+// count, each line drawn as the list draws it (its parent's WM_DRAWITEM) into
+// a bitmap. Every line must show whole: its ink ends before the right edge,
+// and the list has no sideways scroll bar. Prints the figures; exit status 1
+// when a line is cut off.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "model/numbers.h"
-#include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"
 #include "sim/pet_kinds.h"
 
@@ -29,6 +31,34 @@ HWND findList(HWND parent) {
   return found;
 }
 
+// The rightmost dark column of a line drawn into a white bitmap of the line's
+// size, or -1.
+int drawnRight(HWND list, int item, const RECT& line) {
+  const int w = line.right - line.left, h = line.bottom - line.top;
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof bi.bmiHeader, w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ prev = SelectObject(dc, bmp);
+  DRAWITEMSTRUCT d{ODT_LISTBOX, UINT(GetDlgCtrlID(list)), UINT(item), ODA_DRAWENTIRE, 0, list,
+                   dc,          RECT{0, 0, w, h},         0};
+  SendMessageW(GetParent(list), WM_DRAWITEM, d.CtlID, reinterpret_cast<LPARAM>(&d));
+  GdiFlush();
+  int right = -1;
+  const auto* px = static_cast<const DWORD*>(bits);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const DWORD c = px[y * w + x];
+      if (((c & 0xff) + ((c >> 8) & 0xff) + ((c >> 16) & 0xff)) / 3 < 128)
+        right = std::max(right, x);
+    }
+  SelectObject(dc, prev);
+  DeleteObject(bmp);
+  DeleteDC(dc);
+  return right;
+}
+
 }  // namespace
 
 int main() {
@@ -40,22 +70,24 @@ int main() {
   }
   platform.showControl(pet::ControlId::Picture2, true);
   platform.listClear(pet::ControlId::List1);
-  int widest = 0;
-  std::wstring widestLine;
-  for (int k = 1; k < pet::kSpeciesCount; ++k) {
-    const std::string line =
-        std::string(pet::kSpecies[size_t(k)].name) + "：" + pet::numberText(32767) + "回";
-    platform.listAdd(pet::ControlId::List1, line);
-    const std::wstring wide = pet::win32::widen(line);
-    if (int w = pet::win32::textWidth(list, wide); w > widest) widest = w, widestLine = wide;
+  for (int k = 1; k < pet::kSpeciesCount; ++k)
+    platform.listAdd(pet::ControlId::List1, std::string(pet::kSpecies[size_t(k)].name) + "：" +
+                                                pet::numberText(32767) + "回");
+  const bool sideways = GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL;
+  int cut = 0, narrowest = 1 << 30, widest = -1, width = 0;
+  const int count = int(SendMessageW(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    RECT r;
+    SendMessageW(list, LB_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r));
+    width = r.right - r.left;
+    const int right = drawnRight(list, i, r);
+    narrowest = std::min(narrowest, right);
+    widest = std::max(widest, right);
+    if (right >= width - 1 || right < width / 2) ++cut;
   }
-  RECT inner;
-  GetClientRect(list, &inner);
-  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
-  const bool bar =
-      GetScrollInfo(list, SB_HORZ, &si) && (GetWindowLongW(list, GWL_STYLE) & WS_HSCROLL);
-  const int reach = bar ? si.nMax - si.nMin + 1 : int(inner.right);
-  std::printf("widest line: %d px; list inside: %ld px; scrollable: %d px\n", widest, inner.right,
-              reach);
-  return reach >= widest ? 0 : 1;
+  std::printf(
+      "%d lines in a line %d px wide: ink ends at %d to %d px; %d cut off or missing; "
+      "sideways scroll bar: %s\n",
+      count, width, narrowest, widest, cut, sideways ? "yes" : "no");
+  return cut == 0 && !sideways && count == pet::kSpeciesCount - 1 ? 0 : 1;
 }

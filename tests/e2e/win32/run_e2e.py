@@ -246,8 +246,8 @@ class WineSuite(PackageChecks, Suite):
         self.run("about 64 ticks a second", self.t_tick_rate)
         self.run("a linked data file: the file it points to is saved, the link stays",
                  self.t_linked_data_file)
-        self.run("history list: the widest line scrolls into view in full (GDI measure)",
-                 self.t_history_line_width)
+        self.run("history list: every line shows whole, condensed where it is too wide, with "
+                 "no sideways scroll bar (drawn by GDI)", self.t_history_lines_whole)
         self.run("every monitor: the tray item ticks and unticks, the choice is kept in the "
                  "settings file across a restart; a damaged settings file is the defaults",
                  self.t_every_monitor)
@@ -515,12 +515,12 @@ class WineSuite(PackageChecks, Suite):
         finally:
             p.stop()
 
-    def t_history_line_width(self):
+    def t_history_lines_whole(self):
         probe = os.path.join(os.path.dirname(self.exe), "deskpet-list-check.exe")
         r = subprocess.run(["wine", probe], env=self.desk.env, capture_output=True, text=True,
                            timeout=60)
         print(f"# {r.stdout.strip()}")
-        check(r.returncode == 0, f"the widest line cannot be seen in full: {r.stdout}{r.stderr}")
+        check(r.returncode == 0, f"a line does not show whole: {r.stdout}{r.stderr}")
 
     def t_autostart_these_pets(self):
         probe = os.path.join(os.path.dirname(self.exe), "deskpet-autostart-check.exe")
