@@ -145,7 +145,7 @@ TEST(Panels, ExistingPetSettingsAndDeletion) {
   d.tick();
   EXPECT_EQ(d.c(C::Label2).caption, std::string("スロット 2：") + kSpecies[9].name);
 
-  d.form.requestPanel(200);  // waits behind the open settings panel
+  d.form.requestPanel(pet::kSlotListRequest);  // waits behind the open settings panel
   d.tick(3);
   EXPECT_EQ(d.s.settei, 200);
   EXPECT_FALSE(d.c(C::Picture4).visible);

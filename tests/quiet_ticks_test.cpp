@@ -118,7 +118,8 @@ TwinRun runTwins(const test::DataLines& d, int ticks, bool petsShown = true) {
         if (roll >= 8 && roll < 10) form->Form_MouseDown(2, 0, 0, 0);
         if (roll >= 20 && roll < 40) form->Form_MouseMove(1, 0, 0, 0);
         if (roll >= 40 && roll < 50) form->Form_MouseUp(1, 0, 0, 0);
-        if (roll == 50 && !form->panelRequestsWait()) form->requestPanel(200), ++panels;
+        if (roll == 50 && !form->panelRequestsWait())
+          form->requestPanel(pet::kSlotListRequest), ++panels;
         if (roll == 51) form->controlClicked(ControlId::Command11);
       }
     }

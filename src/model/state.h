@@ -20,6 +20,22 @@ inline constexpr int16_t kNewPetZoom = 300;
 inline constexpr int16_t kNewPetGrowthPeriod = 1;  // five minutes
 inline constexpr int16_t kMaxZoom = 500;
 
+// What `settei` asks the panels for, besides a slot number (1..50: that
+// pet's settings, or the new-pet panel for the next free slot).
+inline constexpr int16_t kInformationRequest = 100;
+inline constexpr int16_t kSlotListRequest = 200;
+
+// `runState`: the stage the start and the tick are at (4 to 7 unused).
+namespace run {
+inline constexpr int16_t kStart = 0;        // the first tick: is there a data file?
+inline constexpr int16_t kShowWelcome = 1;  // a first run: the welcome and its picture show
+inline constexpr int16_t kAtWelcome = 2;    // waits for the welcome's OK
+inline constexpr int16_t kWelcomeDone = 3;  // OK given: the first pet's panel comes next
+inline constexpr int16_t kLoad = 8;         // the data file is read behind the splash
+inline constexpr int16_t kSplash = 9;       // the splash shows for three changes of the second
+inline constexpr int16_t kRunning = 10;     // the game runs
+}  // namespace run
+
 using SlotInts = std::array<int16_t, kSlots>;
 using SlotTexts = std::array<std::string, kSlots>;
 

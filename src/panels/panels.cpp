@@ -14,8 +14,6 @@ namespace pet {
 namespace {
 
 constexpr int32_t kTwips = 15;
-constexpr int16_t kSlotListRequest = 200;
-constexpr int16_t kInformationRequest = 100;
 
 bool isSettingsSlot(int16_t v) {
   return v >= 1 && v <= kMaxPets;
@@ -443,7 +441,7 @@ void Panels::composeReading() {
 
 void Panels::Command5_Click() {
   p_.showControl(ControlId::Picture2, false);
-  if (s_.runState == 2) s_.runState = 3;
+  if (s_.runState == run::kAtWelcome) s_.runState = run::kWelcomeDone;
 }
 
 }  // namespace pet

@@ -67,7 +67,7 @@ void Form2::recentrePanels() {
   // otherwise stay where the old screen's middle was, perhaps out of reach.
   // A hidden one is centred again as it opens.
   for (ControlId id : {ControlId::Picture1, ControlId::Picture2, ControlId::Picture4}) centre(id);
-  if (s_.runState >= 1 && s_.runState <= 3)
+  if (s_.runState >= run::kShowWelcome && s_.runState <= run::kWelcomeDone)
     placeAboutInWelcome();
   else
     centre(ControlId::Picture3);
@@ -97,31 +97,31 @@ void Form2::Timer1_Timer() {
     return;
   }
   switch (s_.runState) {
-    case 0:
+    case run::kStart:
       startUp();
       break;
-    case 1:
+    case run::kShowWelcome:
       centre(ControlId::Picture2);
       p_.showControl(ControlId::Picture2, true);
       placeAboutInWelcome();
       p_.showControl(ControlId::Picture3, true);
-      s_.runState = 2;
+      s_.runState = run::kAtWelcome;
       break;
-    case 2:
+    case run::kAtWelcome:
       break;  // waits for OK
-    case 3:
+    case run::kWelcomeDone:
       p_.showControl(ControlId::Picture3, false);
       s_.forceFirstPet = 1;
-      s_.settei = 1;
-      s_.runState = 10;
+      s_.settei = 1;  // the new-pet panel for slot 1
+      s_.runState = run::kRunning;
       break;
-    case 8:
+    case run::kLoad:
       loadBehindSplash();
       break;
-    case 9:
+    case run::kSplash:
       splashWait();
       break;
-    case 10:
+    case run::kRunning:
       runningTick();
       break;
     default:
@@ -134,7 +134,7 @@ void Form2::startUp() {
   p_.seedRandom(secondsSinceMidnight(now));
   s_.lastMinute = hhnnText(now);
   s_.scratch = p_.fileExists(kDataFileName) ? 1 : 0;
-  s_.runState = s_.scratch == 1 ? 8 : 1;
+  s_.runState = s_.scratch == 1 ? run::kLoad : run::kShowWelcome;
   firstRun_ = s_.scratch != 1;
 }
 
@@ -154,7 +154,7 @@ void Form2::loadBehindSplash() {
   s_.scratch = 0;
   centre(ControlId::Picture3);
   p_.showControl(ControlId::Picture3, true);
-  s_.runState = 9;
+  s_.runState = run::kSplash;
 }
 
 void Form2::splashWait() {
@@ -164,7 +164,7 @@ void Form2::splashWait() {
   bump(s_.scratch);
   if (s_.scratch == 3) {
     p_.showControl(ControlId::Picture3, false);
-    s_.runState = 10;
+    s_.runState = run::kRunning;
   }
 }
 
@@ -251,8 +251,8 @@ int ticksBeforeStep(const State& s, int slot) {
 int Form2::quietTicks(bool petsShown) const {
   if (ended_ || s_.owaru == 1) return 0;
   // The welcome panel waits for its button, the splash for the clock's second.
-  if (s_.runState == 2 || s_.runState == 9) return kQuietForever;
-  if (s_.runState != 10) return 0;
+  if (s_.runState == run::kAtWelcome || s_.runState == run::kSplash) return kQuietForever;
+  if (s_.runState != run::kRunning) return 0;
   // Requests and open panels are served on the next tick; news waits for it.
   if (s_.settei != 0 || s_.panelSlot != 0 || !news_.empty()) return 0;
   int quiet = kQuietForever;

@@ -70,11 +70,11 @@ class Form2 {
   // Whether a panel request now would be lost: a pet's settings panel is
   // open or about to open, and closing it asks for the slot list over any
   // request that waited (a tray menu greys its panel items meanwhile).
-  bool panelRequestsWait() const { return s_.runState != 10 || panels_.settingsOpen(); }
+  bool panelRequestsWait() const { return s_.runState != run::kRunning || panels_.settingsOpen(); }
   // Whether memory holds the user's pets, so that ending saves them. Not
   // before the data file is read (the first tick, or found but not yet
   // loaded): a save then would overwrite the pets with empty slots.
-  bool holdsUsersPets() const { return s_.runState != 0 && s_.runState != 8; }
+  bool holdsUsersPets() const { return s_.runState != run::kStart && s_.runState != run::kLoad; }
 
  private:
   void endNow();

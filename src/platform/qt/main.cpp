@@ -455,8 +455,8 @@ int main(int argc, char** argv) {
     ticker.wake();
     form.requestPanel(request);
   };
-  QObject::connect(openList, &QAction::triggered, [&] { requestPanel(200); });
-  QObject::connect(showInfo, &QAction::triggered, [&] { requestPanel(100); });
+  QObject::connect(openList, &QAction::triggered, [&] { requestPanel(pet::kSlotListRequest); });
+  QObject::connect(showInfo, &QAction::triggered, [&] { requestPanel(pet::kInformationRequest); });
   // Set below; the menu shows each as it is when it opens.
   QAction* atLoginItem = nullptr;
   QAction* extensionHintItem = nullptr;
@@ -514,7 +514,8 @@ int main(int argc, char** argv) {
       case pet::qt::Request::OpenList:
       case pet::qt::Request::ShowInfo:
         if (!form.panelRequestsWait())
-          requestPanel(r == pet::qt::Request::OpenList ? int16_t(200) : int16_t(100));
+          requestPanel(r == pet::qt::Request::OpenList ? pet::kSlotListRequest
+                                                       : pet::kInformationRequest);
         break;
       case pet::qt::Request::Quit:
         requestQuit();
@@ -561,7 +562,7 @@ int main(int argc, char** argv) {
     QObject::connect(tray.get(), &QSystemTrayIcon::activated,
                      [&](QSystemTrayIcon::ActivationReason r) {
                        if (r == QSystemTrayIcon::Trigger && !form.panelRequestsWait())
-                         requestPanel(200);
+                         requestPanel(pet::kSlotListRequest);
                      });
     tray->show();
     // The double-click on a pet stays the way to the slot list (the platform

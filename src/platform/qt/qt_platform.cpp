@@ -924,7 +924,8 @@ void QtPlatform::onMouse(OverlayWindow::MouseKind kind, int button, int shift, Q
       break;
     case OverlayWindow::MouseKind::DoubleClick:
       // Without a tray icon, this is the way to the slot list.
-      if (!trayShown_ && button == 1 && !form_->panelRequestsWait()) form_->requestPanel(200);
+      if (!trayShown_ && button == 1 && !form_->panelRequestsWait())
+        form_->requestPanel(pet::kSlotListRequest);
       break;
   }
 }

@@ -192,7 +192,8 @@ LRESULT Win32Platform::onOverlay(HWND h, UINT m, WPARAM w, LPARAM l) {
       // Only pets take clicks (the rest is see-through); a double-click on
       // one opens the slot list, whatever the tray does: a way to the panels
       // that no tray can take away.
-      if (m == WM_LBUTTONDBLCLK && form_ && !form_->panelRequestsWait()) form_->requestPanel(200);
+      if (m == WM_LBUTTONDBLCLK && form_ && !form_->panelRequestsWait())
+        form_->requestPanel(pet::kSlotListRequest);
       return 0;
     }
     case WM_MOUSEMOVE:

@@ -147,13 +147,14 @@ void Tray::showNotices() {
 
 void Tray::onRequest(Request request) {
   if (request == Request::Quit) return quit_();
-  if (!form_.panelRequestsWait()) form_.requestPanel(request == Request::ShowInfo ? 100 : 200);
+  if (!form_.panelRequestsWait())
+    form_.requestPanel(request == Request::ShowInfo ? kInformationRequest : kSlotListRequest);
 }
 
 void Tray::onIcon(UINT mouse) {
   const UINT panels = form_.panelRequestsWait() ? MF_GRAYED : MF_ENABLED;
   if (mouse == WM_LBUTTONUP) {
-    if (panels == MF_ENABLED) form_.requestPanel(200);
+    if (panels == MF_ENABLED) form_.requestPanel(pet::kSlotListRequest);
   } else if (mouse == WM_RBUTTONUP || mouse == WM_CONTEXTMENU) {
     HMENU menu = CreatePopupMenu();
     AppendMenuW(menu, MF_STRING | panels, kOpenList, L"一覧を開く");
@@ -177,8 +178,8 @@ void Tray::onIcon(UINT mouse) {
                                          p.y, 0, window_, nullptr));
     PostMessageW(window_, WM_NULL, 0, 0);
     DestroyMenu(menu);
-    if (cmd == kOpenList) form_.requestPanel(200);
-    if (cmd == kShowInfo) form_.requestPanel(100);
+    if (cmd == kOpenList) form_.requestPanel(pet::kSlotListRequest);
+    if (cmd == kShowInfo) form_.requestPanel(pet::kInformationRequest);
     if (cmd == kHidePets) platform_.setPetsHidden(!platform_.petsHidden());
     if (cmd == kEveryMonitor) {
       const bool on = !platform_.everyMonitor();

@@ -49,7 +49,7 @@ struct Program {
     }
   }
   void runUntilRunning() {
-    for (int i = 0; i < 2000 && form.state().runState != 10; ++i) tick(1);
+    for (int i = 0; i < 2000 && form.state().runState != pet::run::kRunning; ++i) tick(1);
     tick(3);
   }
   // The window-level panels showing, with their places in twips.
@@ -77,14 +77,14 @@ int main(int argc, char** argv) {
   {
     Program p(true, width, height);
     p.runUntilRunning();
-    p.form.requestPanel(200);
+    p.form.requestPanel(pet::kSlotListRequest);
     p.tick(5);
     slotList = p.panels();
   }
   {
     Program p(true, width, height);
     p.runUntilRunning();
-    p.form.requestPanel(100);
+    p.form.requestPanel(pet::kInformationRequest);
     p.tick(5);
     info = p.panels();
   }
