@@ -262,7 +262,7 @@ int Form2::quietTicks(bool petsShown) const {
     // The new species and its news come at their own tick.
     if (phase >= 10 && phase <= 12) return 0;
     if (!petsShown) continue;
-    // Countdown and regrowth phases move on with the clock's second only.
+    // The countdown and a new pet's pause move on with the clock's second only.
     if ((phase >= 3 && phase <= 9) || (phase >= 31 && phase <= 34)) continue;
     if (phase != 0) return 0;
     if (s_.grabbed[size_t(slot)] == 0) quiet = std::min(quiet, ticksBeforeStep(s_, slot));
