@@ -1,18 +1,16 @@
 // The Linux desktop program: its pets in a data folder of the user's, one
-// instance per data folder, a 16 ms tick that sleeps while nothing changes, a tray icon, and quit
-// requests from signals and the session.
+// instance per data folder, a 16 ms tick that sleeps while nothing changes
+// (ticker.h), the tray (tray.h), and quit requests from signals and the
+// session.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
-#include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
 #include <QScreen>
 #include <QSessionManager>
 #include <QSocketNotifier>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -37,6 +35,7 @@
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/requests.h"
 #include "platform/qt/ticker.h"
+#include "platform/qt/tray.h"
 #include "platform/qt/wayland_overlay.h"
 #include "shell/form2.h"
 #include "shell/settings.h"
@@ -133,14 +132,6 @@ bool haveDisplay() {
 // window with a shape (through XWayland in other Wayland sessions).
 // DESKPET_SESSION=x11 or =wayland chooses, and so does a QT_QPA_PLATFORM of
 // the user's.
-// Told once in a GNOME session without the program's extension, and again
-// from the tray menu.
-constexpr const char* kExtensionHint =
-    "GNOME の Wayland セッションでは、ポインタがほかのウィンドウの上にあるとき、ペットには"
-    "その場所がわかりません。もこぽんの GNOME Shell 拡張機能を有効にすると、ペットはどの"
-    "ウィンドウの上でもポインタを追いかけ、全画面のプログラムをよけます（「拡張機能」アプリか"
-    "「gnome-extensions enable deskpet@deskpet.github.io」で。入れたばかりなら、Wayland では"
-    "ログインし直してから）。";
 
 const char* sessionPlatform() {
   const char* chosen = std::getenv("DESKPET_SESSION");
@@ -347,8 +338,8 @@ int main(int argc, char** argv) {
   const pet::qt::Autostart autostart(command);
 
   // The tick's work is set below, once everything it touches is there.
-  std::function<void()> tickWork = [] {};
-  pet::qt::Ticker ticker(platform, form, [&] { tickWork(); });
+  std::function<void()> tick = [] {};
+  pet::qt::Ticker ticker(platform, form, [&] { tick(); });
 
   Stats stats;
   platform.setOnEnd([&] {
@@ -446,76 +437,18 @@ int main(int argc, char** argv) {
 
   // Tray icon, once a tray is there; a double-click on a pet opens the slot
   // list with or without it.
-  std::unique_ptr<QSystemTrayIcon> tray;
-  QMenu menu;
-  QAction* openList = menu.addAction(QStringLiteral("一覧を開く"));
-  QAction* showInfo = menu.addAction(QStringLiteral("情報を表示"));
-  // Requests from the tray are served by the next tick: it comes at once.
-  auto requestPanel = [&](int16_t request) {
-    ticker.wake();
-    form.requestPanel(request);
-  };
-  QObject::connect(openList, &QAction::triggered, [&] { requestPanel(pet::kSlotListRequest); });
-  QObject::connect(showInfo, &QAction::triggered, [&] { requestPanel(pet::kInformationRequest); });
-  // Set below; the menu shows each as it is when it opens.
-  QAction* atLoginItem = nullptr;
-  QAction* extensionHintItem = nullptr;
-  QObject::connect(&menu, &QMenu::aboutToShow, [&] {
-    openList->setEnabled(!form.panelRequestsWait());
-    showInfo->setEnabled(!form.panelRequestsWait());
-    if (atLoginItem) atLoginItem->setChecked(autostart.enabled());
-    if (extensionHintItem) extensionHintItem->setVisible(platform.lacksShellExtension());
-  });
-  menu.addSeparator();
-  // Hiding is for now only: every start shows the pets.
-  QAction* hidePets = menu.addAction(QStringLiteral("ペットを隠す"));
-  QObject::connect(hidePets, &QAction::triggered, [&] {
-    ticker.wake();
-    platform.setPetsHidden(!platform.petsHidden());
-    hidePets->setText(platform.petsHidden() ? QStringLiteral("ペットを表示")
-                                            : QStringLiteral("ペットを隠す"));
-  });
-  QAction* everyMonitor = menu.addAction(QStringLiteral("すべての画面で遊ぶ"));
-  everyMonitor->setCheckable(true);
-  everyMonitor->setChecked(platform.everyMonitor());
-  QObject::connect(everyMonitor, &QAction::triggered, [&](bool on) {
-    ticker.wake();
-    platform.setEveryMonitor(on);
-    form.screenChanged();
-    if (!changeSettings([on](pet::Settings& s) { s.everyMonitor = on; }))
-      platform.reportProblem("設定を保存できませんでした。");
-  });
-  QAction* atLogin = menu.addAction(QStringLiteral("ログイン時に起動"));
-  atLogin->setCheckable(true);
-  QObject::connect(atLogin, &QAction::triggered, [&](bool on) {
-    if (on && !autostart.writable())
-      platform.reportProblem("データフォルダ「" + folder.path +
-                             "」は改行などを含むので、ログイン時に起動する設定に書けません。");
-    else if (!autostart.setEnabled(on))
-      platform.reportProblem(on ? "ログイン時に起動する設定を書き込めませんでした。"
-                                : "ログイン時に起動する設定を消せませんでした。");
-    atLogin->setChecked(autostart.enabled());
-  });
-  atLoginItem = atLogin;
-  // The GNOME hint again, for as long as the extension is missing.
-  QAction* extensionHint = menu.addAction(QStringLiteral("GNOME Shell 拡張機能について"));
-  extensionHint->setVisible(false);
-  extensionHintItem = extensionHint;
-  QObject::connect(extensionHint, &QAction::triggered,
-                   [&] { platform.reportProblem(kExtensionHint); });
-  menu.addSeparator();
-  QObject::connect(menu.addAction(QStringLiteral("保存して終了")), &QAction::triggered, [&] {
-    ticker.wake();
-    form.requestQuit();
-  });
+  pet::qt::Tray tray(
+      platform, form, autostart, folder.path,
+      {[&] { ticker.wake(); },
+       [&](bool on) { return changeSettings([on](pet::Settings& s) { s.everyMonitor = on; }); }});
   // Another start of the program on this folder: its request, as from the tray.
   pet::qt::RequestListener requests([&](pet::qt::Request r) {
     switch (r) {
       case pet::qt::Request::OpenList:
       case pet::qt::Request::ShowInfo:
         if (!form.panelRequestsWait())
-          requestPanel(r == pet::qt::Request::OpenList ? pet::kSlotListRequest
-                                                       : pet::kInformationRequest);
+          tray.requestPanel(r == pet::qt::Request::OpenList ? pet::kSlotListRequest
+                                                            : pet::kInformationRequest);
         break;
       case pet::qt::Request::Quit:
         requestQuit();
@@ -535,73 +468,12 @@ int main(int argc, char** argv) {
     // the user is told where; it ends once the notice has been read.
     keeper->onTaken = [&] { QTimer::singleShot(10000, &app, requestQuit); };
   }
-  int16_t shownCount = -1;
-  auto tooltip = [](int16_t count) { return QStringLiteral("もこぽん（%1匹）").arg(count); };
-  auto fallbackIcon = [] {
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(255, 236, 200));
-    p.setPen(QColor(120, 90, 60));
-    p.drawEllipse(3, 3, 26, 26);
-    return QIcon(pm);
-  };
-  auto checkTray = [&] {
-    if (tray) {
-      if (!platform.icon().isNull() && tray->icon().cacheKey() != platform.icon().cacheKey())
-        tray->setIcon(platform.icon());
-      return;
-    }
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
-    tray = std::make_unique<QSystemTrayIcon>();
-    tray->setIcon(platform.icon().isNull() ? fallbackIcon() : platform.icon());
-    shownCount = form.state().petCount;
-    tray->setToolTip(tooltip(shownCount));
-    tray->setContextMenu(&menu);
-    QObject::connect(tray.get(), &QSystemTrayIcon::activated,
-                     [&](QSystemTrayIcon::ActivationReason r) {
-                       if (r == QSystemTrayIcon::Trigger && !form.panelRequestsWait())
-                         requestPanel(pet::kSlotListRequest);
-                     });
-    tray->show();
-    // The double-click on a pet stays the way to the slot list (the platform
-    // takes it while no tray is said to be shown): a way that no tray can
-    // take away.
-  };
-  checkTray();
+  tray.check();
 
-  // A problem with the data file is the user's to know: a message from the
-  // tray icon, or where there is no tray a small window that does not stop
-  // the pets. (Not kept on top: a second topmost window above the overlay
-  // stays unpainted on X; it opens clear of the panels instead.)
-  platform.setOnProblem([&](std::string_view t) {
-    const QString text = QString::fromUtf8(t.data(), qsizetype(t.size()));
-    if (tray) {
-      tray->showMessage(QStringLiteral("もこぽん"), text, QSystemTrayIcon::Warning, 30000);
-      return;
-    }
-    auto* box =
-        new QMessageBox(QMessageBox::Warning, QStringLiteral("もこぽん"), text, QMessageBox::Ok);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    // A message box is modal unless told otherwise: it would block every
-    // click on the panels and pets until it is closed.
-    box->setModal(false);
-    // Above the middle, where the splash and the panels open.
-    box->adjustSize();
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    box->move(screen.center().x() - box->width() / 2, screen.top() + screen.height() / 10);
-    box->show();
-  });
-
-  // News (pets that evolved) comes from the tray icon; without one, the
-  // evolution on the desktop says it all.
-  platform.setOnAnnounce([&](std::string_view t) {
-    if (tray)
-      tray->showMessage(QStringLiteral("もこぽん"),
-                        QString::fromUtf8(t.data(), qsizetype(t.size())),
-                        QSystemTrayIcon::Information, 10000);
-  });
+  // A problem with the data file is the user's to know; news (pets that
+  // evolved) is told too.
+  platform.setOnProblem([&](std::string_view t) { tray.notice(t, true); });
+  platform.setOnAnnounce([&](std::string_view t) { tray.notice(t, false); });
   if (folderError)
     platform.reportProblem("データフォルダ「" + folder.path + "」を作れません（" + *folderError +
                            "）。ペットは保存されません。");
@@ -614,21 +486,18 @@ int main(int argc, char** argv) {
   // shell has enabled its extensions.
   QTimer::singleShot(5000, &app, [&] {
     if (!platform.lacksShellExtension() || settings.shellExtensionTold || folderError) return;
-    platform.reportProblem(kExtensionHint);
+    tray.tellExtensionHint();
     changeSettings([](pet::Settings& s) { s.shellExtensionTold = true; });
   });
 
-  tickWork = [&] {
+  tick = [&] {
     ++stats.ticks;
     applyQuit();
     form.Fpss_Timer();
     form.Timer1_Timer();
     platform.afterTick();
-    if (stats.ticks % kTrayCheckTicks == 0) checkTray();
-    if (tray && form.state().petCount != shownCount) {
-      shownCount = form.state().petCount;
-      tray->setToolTip(tooltip(shownCount));
-    }
+    if (stats.ticks % kTrayCheckTicks == 0) tray.check();
+    tray.update();
   };
   saveAtExit = [&] {
     // Straight to the save: a tick would draw on a display that is gone.
