@@ -793,6 +793,10 @@ class Suite:
         d, first = self.started_and_running(pets)
         ask_quit = self.quit_asker(first, d)
         try:
+            # The second must take the new folder before the first's minute
+            # save finds it: else the first takes it back (rightly), and the
+            # second start hands its request over and ends (Wine starts slowly).
+            clear_of_minute_save(25)
             shutil.rmtree(d)
             # Started again on that path, with pets of its own (from a backup).
             os.mkdir(d)
