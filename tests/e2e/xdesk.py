@@ -635,7 +635,12 @@ class Suite:
 
     def start(self, workdir, env=None):
         p = self.program(workdir, env=env) if env else self.program(workdir)
-        p.window()
+        try:
+            p.window()
+        except BaseException:
+            # Not left running to upset the checks after this one.
+            p.stop()
+            raise
         return p
 
     def started_and_running(self, pets, env=None):

@@ -218,8 +218,9 @@ class KWinDesktop(Desktop):
         call("start")
 
         def answer():
+            # A whole line only: KWin may be writing it still.
             for line in open(self.kwin_log, errors="replace"):
-                if line.startswith(f"js: {tag} "):
+                if line.startswith(f"js: {tag} ") and line.endswith("\n"):
                     return line[len(f"js: {tag} "):]
             return None
         # Unloaded once it has run: KWin reads a script's file in a thread
